@@ -1,0 +1,26 @@
+#pragma once
+// The program's spine: assembly, the setup step, run events and shutdown.
+
+#include <expected>
+#include <string>
+
+#include "platform/application.hpp"
+
+namespace vost {
+
+// Assembles, builds and runs the application; returns the exit status when the loop ends.
+int run(int argc, char** argv, platform::AssetTable (*interface_assets)());
+
+// Called once when the event loop is ready.
+std::expected<void, std::string> app_setup(const platform::AppHandle& app);
+
+// Called for every run event; stops the local services on exit.
+void on_run_event(const platform::AppHandle& app, platform::RunEvent event);
+
+// Stops the API service process, then PostgreSQL, when they run. Harmless when repeated.
+void shutdown_services(const platform::AppHandle& app);
+
+// The command table: false when the name is not a command.
+bool invoke_handler(platform::Invocation& invocation);
+
+}  // namespace vost
