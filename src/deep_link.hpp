@@ -4,11 +4,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vost {
 
 // Managed state: the reset token that arrived before the interface asked for it.
 struct PendingResetToken {
+    static constexpr const char* kStateName = "PendingResetToken";
     std::mutex mutex;
     std::optional<std::string> token;
 

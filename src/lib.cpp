@@ -8,6 +8,8 @@
 
 #include "context.hpp"
 #include "deep_link.hpp"
+#include "instance_secret.hpp"
+#include "platform/command_table.hpp"
 #include "platform/log.hpp"
 #include "platform/thread.hpp"
 #include "runtime.hpp"
@@ -71,7 +73,15 @@ std::expected<void, std::string> app_setup(const platform::AppHandle& app) {
     app.manage(std::make_shared<StartupState>());
 
     if (mode == AppMode::Offline) {
-        return std::unexpected(std::string("offline mode is not available in this build yet"));
+        auto secrets = load_or_create(app);
+        if (!secrets) {
+            fmt::print(stderr, "[vost] Failed to load instance secrets: {}\n", secrets.error());
+            return std::unexpected(secrets.error());
+        }
+        StartupError unavailable{"sidecar", "offline mode is not available in this build yet"};
+        if (auto state = app.state<StartupState>()) state->set(unavailable);
+        app.emit("startup-error", to_json(StartupStatus(unavailable)));
+        return {};
     }
     if (auto state = app.state<StartupState>()) state->set(StartupReady{});
     app.emit("backend-ready", nullptr);
@@ -86,6 +96,126 @@ void shutdown_services(const platform::AppHandle&) {
     // The local API service and PostgreSQL are added with offline mode.
 }
 
-bool invoke_handler(platform::Invocation&) { return false; }
+namespace {
+
+using platform::AppHandle;
+using platform::CommandMode;
+using platform::CommandResult;
+using platform::Json;
+using platform::JsonObject;
+using platform::PortNumber;
+using platform::State;
+using Keys0 = std::array<std::string_view, 0>;
+
+constexpr Keys0 kNoArgs{};
+template <class... K>
+constexpr auto keys(K... k) {
+    return std::array<std::string_view, sizeof...(K)>{k...};
+}
+
+// The body of a command whose subsystem this build does not have yet.
+CommandResult not_available(std::string_view command) {
+    return std::unexpected(Json(fmt::format("{} is not available in this build yet", command)));
+}
+
+platform::CommandTable make_command_table() {
+    platform::CommandTable t;
+    constexpr auto Sync = CommandMode::Sync;
+    constexpr auto Async = CommandMode::Async;
+    constexpr auto Blocking = CommandMode::Blocking;
+
+    // Application shell
+    t.add("quit_app", Sync, kNoArgs, [](AppHandle app) { app.exit(0); });
+    t.add("get_log_dir", Sync, kNoArgs, [](AppHandle) { return not_available("get_log_dir"); });
+    t.add("get_startup_state", Sync, kNoArgs,
+          [](State<StartupState> state) { return Json(to_json(state->get())); });
+    t.add("get_db_connection_info", Sync, kNoArgs,
+          [](AppHandle) { return not_available("get_db_connection_info"); });
+    t.add("take_pending_reset_token", Sync, kNoArgs, [](State<PendingResetToken> pending) {
+        auto token = pending->take();
+        return token ? Json(*token) : Json(nullptr);
+    });
+    t.add("check_for_app_update", Async, kNoArgs,
+          [](AppHandle) { return not_available("check_for_app_update"); });
+    t.add("install_app_update", Async, kNoArgs,
+          [](AppHandle) { return not_available("install_app_update"); });
+    t.add("restart_after_app_update", Sync, kNoArgs,
+          [](AppHandle) { return not_available("restart_after_app_update"); });
+    t.add("get_failed_update_attempt", Sync, kNoArgs,
+          [](AppHandle) { return not_available("get_failed_update_attempt"); });
+    t.add("clear_failed_update_attempt", Sync, kNoArgs,
+          [](AppHandle) { return not_available("clear_failed_update_attempt"); });
+    t.add("start_google_id_login", Sync, kNoArgs,
+          [](AppHandle) { return not_available("start_google_id_login"); });
+    t.add("save_dialog_file", Async, keys("base64Data", "suggestedName"),
+          [](std::string, std::string) { return not_available("save_dialog_file"); });
+    t.add("write_share_png", Async, keys("base64Data", "filename"),
+          [](AppHandle, std::string, std::string) { return not_available("write_share_png"); });
+    t.add("save_backup_file", Async, keys("base64Data", "suggestedName"),
+          [](std::string, std::string) { return not_available("save_backup_file"); });
+
+    // Scales
+    t.add("tare_scale", Sync, keys("id"), [](std::string) { return not_available("tare_scale"); });
+    t.add("connect_scale", Sync, keys("id"),
+          [](std::string) { return not_available("connect_scale"); });
+    t.add("disconnect_scale", Sync, keys("id"),
+          [](std::string) { return not_available("disconnect_scale"); });
+    t.add("get_scale_status", Sync, keys("id"),
+          [](std::string) { return not_available("get_scale_status"); });
+    t.add("get_scale_diagnostics", Sync, keys("id"),
+          [](std::string) { return not_available("get_scale_diagnostics"); });
+    t.add("set_scale_diagnostics_streaming", Sync, keys("id", "enabled"),
+          [](std::string, bool) { return not_available("set_scale_diagnostics_streaming"); });
+    t.add("get_scale_overview", Sync, kNoArgs,
+          []() { return not_available("get_scale_overview"); });
+    t.add("save_scale_config", Sync, keys("config"),
+          [](JsonObject) { return not_available("save_scale_config"); });
+    t.add("remove_scale_config", Sync, keys("id"),
+          [](std::string) { return not_available("remove_scale_config"); });
+    t.add("set_active_scale", Sync, keys("id"),
+          [](std::string) { return not_available("set_active_scale"); });
+    t.add("set_scale_auto_fill", Sync, keys("enabled"),
+          [](bool) { return not_available("set_scale_auto_fill"); });
+    t.add("list_scale_ports", Blocking, kNoArgs,
+          []() { return not_available("list_scale_ports"); });
+    t.add("probe_scale_port", Blocking, keys("port", "settings"),
+          [](std::string, JsonObject) { return not_available("probe_scale_port"); });
+    t.add("discover_scales", Blocking, kNoArgs,
+          []() { return not_available("discover_scales"); });
+
+    // Printing
+    t.add("print_test_page", Async, keys("config"),
+          [](JsonObject) { return not_available("print_test_page"); });
+    t.add("print_raw_escpos", Async, keys("base64Escpos", "config"),
+          [](std::string, JsonObject) { return not_available("print_raw_escpos"); });
+    t.add("print_raw_escpos_mock", Async, keys("base64Escpos", "writeFile"),
+          [](std::string, bool) { return not_available("print_raw_escpos_mock"); });
+    t.add("test_tcp_connection", Async, keys("ip", "port"),
+          [](std::string, PortNumber) { return not_available("test_tcp_connection"); });
+    t.add("discover_network_printers", Async, keys("subnet", "port"),
+          [](std::string, std::optional<PortNumber>) {
+              return not_available("discover_network_printers");
+          });
+    t.add("discover_usb_printers", Async, kNoArgs,
+          []() { return not_available("discover_usb_printers"); });
+    // There is no system print spooler to ask on this platform.
+    t.add("discover_system_printers", Async, kNoArgs, []() { return Json::array(); });
+    t.add("list_serial_ports", Async, kNoArgs,
+          []() { return not_available("list_serial_ports"); });
+    t.add("discover_ble_printers", Async, kNoArgs,
+          []() { return not_available("discover_ble_printers"); });
+    return t;
+}
+
+}  // namespace
+
+const platform::CommandTable& command_table() {
+    static const platform::CommandTable table = make_command_table();
+    return table;
+}
+
+bool invoke_handler(platform::Invocation& invocation) {
+    return command_table().handle(invocation);
+}
 
 }  // namespace vost

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/application.hpp"
+#include "platform/command_table.hpp"
 
 namespace vost {
 
@@ -20,7 +21,9 @@ void on_run_event(const platform::AppHandle& app, platform::RunEvent event);
 // Stops the API service process, then PostgreSQL, when they run. Harmless when repeated.
 void shutdown_services(const platform::AppHandle& app);
 
-// The command table: false when the name is not a command.
+// The command table: every command the page may invoke.
+const platform::CommandTable& command_table();
+// False when the name is not a command (the framework then rejects the call).
 bool invoke_handler(platform::Invocation& invocation);
 
 }  // namespace vost

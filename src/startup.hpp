@@ -22,6 +22,7 @@ nlohmann::ordered_json to_json(const StartupStatus& status);
 
 // Managed state: the current status, locked only to read or replace it.
 struct StartupState {
+    static constexpr const char* kStateName = "StartupState";
     std::mutex mutex;
     StartupStatus status = StartupPending{};
 

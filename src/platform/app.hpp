@@ -21,7 +21,8 @@
 
 namespace vost::platform {
 
-using Json = nlohmann::json;
+// Insertion-ordered: the page and files see keys in the order they were written.
+using Json = nlohmann::ordered_json;
 
 // What the application needs from the windowing side.
 class Frontend {

@@ -33,7 +33,7 @@ std::expected<Message, std::string> parse_message(std::string_view text) {
     if (text.size() > kMaxMessageBytes) return std::unexpected(std::string("the message is too large"));
     if (!nesting_within(text, kMaxNestingDepth))
         return std::unexpected(std::string("the message is nested too deeply"));
-    auto doc = nlohmann::json::parse(text, nullptr, false);
+    auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
     if (doc.is_discarded()) return std::unexpected(std::string("the message is not valid JSON"));
     if (!doc.is_object()) return std::unexpected(std::string("the message is not an object"));
     auto kind = doc.find("kind");
@@ -45,7 +45,7 @@ std::expected<Message, std::string> parse_message(std::string_view text) {
         if (cmd == doc.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
             return std::unexpected(std::string("the message names no command"));
         auto args = doc.find("args");
-        nlohmann::json arguments = nlohmann::json::object();
+        nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
         if (args != doc.end() && !args->is_null()) {
             if (!args->is_object())
                 return std::unexpected(fmt::format("the arguments of {} must be an object",
@@ -78,9 +78,9 @@ std::expected<Message, std::string> parse_message(std::string_view text) {
     return std::unexpected(fmt::format("unknown message kind {}", nlohmann::json(k).dump()));
 }
 
-std::string reply_text(bool ok, const nlohmann::json& value) {
-    nlohmann::json reply = {{"ok", ok}, {ok ? "value" : "error", value}};
-    return reply.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+std::string reply_text(bool ok, const nlohmann::ordered_json& value) {
+    nlohmann::ordered_json reply = {{"ok", ok}, {ok ? "value" : "error", value}};
+    return reply.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 bool is_openable_url(std::string_view url) {

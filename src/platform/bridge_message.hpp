@@ -14,7 +14,7 @@ namespace vost::platform::bridge {
 
 struct Invoke {
     std::string command;
-    nlohmann::json args;  // an object
+    nlohmann::ordered_json args;  // an object
 };
 struct Log {
     std::string level;
@@ -37,7 +37,7 @@ inline constexpr int kMaxNestingDepth = 64;
 std::expected<Message, std::string> parse_message(std::string_view text);
 
 // The reply that settles the page's promise: {"ok":true,"value":…} or {"ok":false,"error":…}.
-std::string reply_text(bool ok, const nlohmann::json& value);
+std::string reply_text(bool ok, const nlohmann::ordered_json& value);
 
 // Addresses the page may open with the system handler: mailto:, tel:, http:// or https://,
 // then a word character and at least one more character.

@@ -10,7 +10,7 @@ TEST(BridgeMessage, InvokeCarriesTheCommandAndObjectArguments) {
     auto* invoke = std::get_if<bridge::Invoke>(&*m);
     ASSERT_NE(invoke, nullptr);
     EXPECT_EQ(invoke->command, "connect_scale");
-    EXPECT_EQ(invoke->args, nlohmann::json({{"id", "a"}}));
+    EXPECT_EQ(invoke->args, nlohmann::ordered_json({{"id", "a"}}));
 
     auto no_args = bridge::parse_message(R"({"kind":"invoke","cmd":"quit_app"})");
     ASSERT_TRUE(no_args.has_value());
@@ -56,7 +56,7 @@ TEST(BridgeMessage, DepthJustInsideTheLimitParses) {
 
 TEST(BridgeMessage, ReplyEnvelope) {
     EXPECT_EQ(bridge::reply_text(true, nullptr), R"({"ok":true,"value":null})");
-    EXPECT_EQ(bridge::reply_text(false, "no"), R"({"error":"no","ok":false})");
+    EXPECT_EQ(bridge::reply_text(false, "no"), R"({"ok":false,"error":"no"})");
     // Non-ASCII text is escaped, so the reply is safe to carry anywhere.
     EXPECT_EQ(bridge::reply_text(true, "ğ\u2028"), R"({"ok":true,"value":"\u011f\u2028"})");
 }

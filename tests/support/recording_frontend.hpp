@@ -23,7 +23,7 @@ class RecordingFrontend final : public platform::Frontend {
 public:
     struct Emitted {
         std::string event;
-        nlohmann::json payload;
+        nlohmann::ordered_json payload;
     };
 
     RecordingFrontend() : loop_([this] { run(); }) {}
@@ -46,7 +46,7 @@ public:
     void emit_to_windows(const std::string& event, const std::string& payload_json) override {
         {
             std::lock_guard lock(mutex_);
-            emitted_.push_back({event, nlohmann::json::parse(payload_json)});
+            emitted_.push_back({event, nlohmann::ordered_json::parse(payload_json)});
         }
         wake_.notify_all();
     }

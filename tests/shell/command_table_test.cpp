@@ -1,0 +1,191 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "deep_link.hpp"
+#include "lib.hpp"
+#include "startup.hpp"
+#include "support/recording_frontend.hpp"
+
+using vost::platform::AppHandle;
+using vost::platform::Invocation;
+using vost::platform::Json;
+using vost::platform::Responder;
+using vost::testing::RecordingFrontend;
+
+namespace {
+
+struct Answer {
+    bool ok;
+    Json value;
+};
+
+class CommandTableTest : public ::testing::Test {
+protected:
+    std::shared_ptr<RecordingFrontend> frontend = std::make_shared<RecordingFrontend>();
+    AppHandle app = AppHandle::create(vost::testing::test_app_config(), frontend);
+
+    void SetUp() override {
+        app.manage(std::make_shared<vost::StartupState>());
+        app.manage(std::make_shared<vost::PendingResetToken>());
+    }
+
+    // Invokes through the real dispatcher; nullopt when the name is not a command.
+    std::optional<Answer> invoke(const std::string& command, Json args) {
+        auto promise = std::make_shared<std::promise<Answer>>();
+        auto future = promise->get_future();
+        Invocation invocation{command, std::move(args), app,
+                              Responder([promise](bool ok, Json value) {
+                                  promise->set_value({ok, std::move(value)});
+                              })};
+        if (!vost::invoke_handler(invocation)) return std::nullopt;
+        if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            return Answer{false, "timed out"};
+        return future.get();
+    }
+};
+
+struct ArgCase {
+    const char* key;
+    Json good;
+    Json bad;
+};
+
+struct CommandCase {
+    const char* name;
+    std::vector<ArgCase> args;
+};
+
+// Every command of the table with a well-typed and a mistyped value for each argument.
+const std::vector<CommandCase> kCommands = {
+    {"quit_app", {}},
+    {"get_log_dir", {}},
+    {"get_startup_state", {}},
+    {"get_db_connection_info", {}},
+    {"take_pending_reset_token", {}},
+    {"check_for_app_update", {}},
+    {"install_app_update", {}},
+    {"restart_after_app_update", {}},
+    {"get_failed_update_attempt", {}},
+    {"clear_failed_update_attempt", {}},
+    {"start_google_id_login", {}},
+    {"save_dialog_file", {{"base64Data", "AAAA", 12}, {"suggestedName", "a.pdf", true}}},
+    {"write_share_png", {{"base64Data", "AAAA", Json::array()}, {"filename", "a.png", 1.5}}},
+    {"save_backup_file", {{"base64Data", "AAAA", nullptr}, {"suggestedName", "a.bvbak", Json::object()}}},
+    {"tare_scale", {{"id", "s1", 1}}},
+    {"connect_scale", {{"id", "s1", true}}},
+    {"disconnect_scale", {{"id", "s1", Json::array({"s1"})}}},
+    {"get_scale_status", {{"id", "s1", 0}}},
+    {"get_scale_diagnostics", {{"id", "s1", nullptr}}},
+    {"set_scale_diagnostics_streaming", {{"id", "s1", 5}, {"enabled", true, "true"}}},
+    {"get_scale_overview", {}},
+    {"save_scale_config", {{"config", Json::object(), "config"}}},
+    {"remove_scale_config", {{"id", "s1", false}}},
+    {"set_active_scale", {{"id", "s1", 3}}},
+    {"set_scale_auto_fill", {{"enabled", false, 0}}},
+    {"list_scale_ports", {}},
+    {"probe_scale_port", {{"port", "/dev/pts/99", 1}, {"settings", Json::object(), "9600"}}},
+    {"discover_scales", {}},
+    {"print_test_page", {{"config", Json::object(), Json::array()}}},
+    {"print_raw_escpos", {{"base64Escpos", "AAAA", 1}, {"config", Json::object(), "tcp"}}},
+    {"print_raw_escpos_mock", {{"base64Escpos", "AAAA", false}, {"writeFile", false, "no"}}},
+    {"test_tcp_connection", {{"ip", "127.0.0.1", 127}, {"port", 9100, 65536}}},
+    {"discover_network_printers", {{"subnet", "127.0.0", 127}}},
+    {"discover_usb_printers", {}},
+    {"discover_system_printers", {}},
+    {"list_serial_ports", {}},
+    {"discover_ble_printers", {}},
+};
+
+Json good_args(const CommandCase& c) {
+    Json args = Json::object();
+    for (const auto& a : c.args) args[a.key] = a.good;
+    return args;
+}
+
+}  // namespace
+
+TEST_F(CommandTableTest, HoldsExactlyTheCommandsOfTheContract) {
+    std::vector<std::string> expected;
+    for (const auto& c : kCommands) expected.push_back(c.name);
+    EXPECT_THAT(vost::command_table().names(), ::testing::UnorderedElementsAreArray(expected));
+}
+
+TEST_F(CommandTableTest, AMissingArgumentIsRejectedNamingTheKeyAndTheCommand) {
+    for (const auto& c : kCommands) {
+        for (const auto& a : c.args) {
+            Json args = good_args(c);
+            args.erase(a.key);
+            auto answer = invoke(c.name, args);
+            ASSERT_TRUE(answer) << c.name;
+            EXPECT_FALSE(answer->ok) << c.name;
+            EXPECT_EQ(answer->value, fmt::format("command {}: missing argument {}", c.name, a.key));
+        }
+    }
+}
+
+TEST_F(CommandTableTest, AMistypedArgumentIsRejectedNamingTheKeyAndTheCommand) {
+    for (const auto& c : kCommands) {
+        for (const auto& a : c.args) {
+            Json args = good_args(c);
+            args[a.key] = a.bad;
+            auto answer = invoke(c.name, args);
+            ASSERT_TRUE(answer) << c.name;
+            EXPECT_FALSE(answer->ok) << c.name << " " << a.key;
+            ASSERT_TRUE(answer->value.is_string());
+            EXPECT_THAT(answer->value.get<std::string>(),
+                        ::testing::StartsWith(fmt::format("command {}: invalid argument {}: ", c.name, a.key)));
+        }
+    }
+}
+
+TEST_F(CommandTableTest, PortNumbersMustBeIntegersInRange) {
+    for (Json bad : {Json(-1), Json(65536), Json(80.5), Json(1e3), Json("80"), Json(true)}) {
+        auto answer = invoke("test_tcp_connection", {{"ip", "127.0.0.1"}, {"port", bad}});
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(answer->ok) << bad.dump();
+    }
+    // The network sweep's port may be absent or null; the body's default applies.
+    for (Json args : {Json{{"subnet", "127.0.0"}}, Json{{"subnet", "127.0.0"}, {"port", nullptr}}}) {
+        auto answer = invoke("discover_network_printers", args);
+        ASSERT_TRUE(answer);
+        EXPECT_THAT(answer->value.dump(), ::testing::Not(::testing::HasSubstr("argument")));
+    }
+}
+
+TEST_F(CommandTableTest, NamesAreMatchedExactly) {
+    for (const char* name : {"Quit_app", "QUIT_APP", "get_startup_state ", "", "connect-scale"})
+        EXPECT_FALSE(invoke(name, Json::object())) << name;
+}
+
+TEST_F(CommandTableTest, MissingManagedStateIsRejectedBeforeTheBodyRuns) {
+    auto bare = AppHandle::create(vost::testing::test_app_config(), frontend);
+    std::promise<Answer> promise;
+    Invocation invocation{"get_startup_state", Json::object(), bare,
+                          Responder([&](bool ok, Json value) { promise.set_value({ok, value}); })};
+    ASSERT_TRUE(vost::invoke_handler(invocation));
+    auto answer = promise.get_future().get();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, "command get_startup_state: the state StartupState is not available");
+}
+
+TEST_F(CommandTableTest, ShellCommandsAnswerFromManagedState) {
+    auto status = invoke("get_startup_state", Json::object());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->value, Json({{"status", "pending"}}));
+
+    app.state<vost::StartupState>()->set(vost::StartupError{"postgresql", "boom"});
+    status = invoke("get_startup_state", Json::object());
+    EXPECT_EQ(status->value.dump(), R"({"status":"error","stage":"postgresql","message":"boom"})");
+
+    app.state<vost::PendingResetToken>()->token = "tok";
+    EXPECT_EQ(invoke("take_pending_reset_token", Json::object())->value, "tok");
+    EXPECT_EQ(invoke("take_pending_reset_token", Json::object())->value, nullptr);
+
+    auto quit = invoke("quit_app", Json::object());
+    EXPECT_TRUE(quit->ok);
+    EXPECT_EQ(quit->value, nullptr);
+    frontend->drain();
+    EXPECT_TRUE(frontend->quit_requested());
+}
