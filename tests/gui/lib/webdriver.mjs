@@ -1,0 +1,153 @@
+// A small W3C WebDriver client for WebKitWebDriver driving the real window.
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import net from 'node:net';
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A private HOME so the app's files of one test never meet another's.
+export function makeHome(prefix = 'vost-gui-') {
+  const home = mkdtempSync(join(tmpdir(), prefix));
+  for (const sub of ['.local/share', '.local/state', '.cache', 'Downloads']) mkdirSync(join(home, sub), { recursive: true });
+  return home;
+}
+
+export function removeHome(home) {
+  rmSync(home, { recursive: true, force: true });
+}
+
+export class Driver {
+  constructor(port, child) {
+    this.base = `http://127.0.0.1:${port}`;
+    this.child = child;
+    this.sessionId = null;
+  }
+
+  // Starts WebKitWebDriver with `env` (which the app inherits) and waits until it answers.
+  static async start({ env = {}, log = false } = {}) {
+    const port = await freePort();
+    const child = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], {
+      env: { ...process.env, ...env },
+      stdio: ['ignore', log ? 'inherit' : 'ignore', log ? 'inherit' : 'ignore'],
+    });
+    const driver = new Driver(port, child);
+    for (let i = 0; i < 100; i++) {
+      try {
+        const res = await fetch(`${driver.base}/status`);
+        if (res.ok) return driver;
+      } catch {}
+      await sleep(50);
+    }
+    child.kill('SIGKILL');
+    throw new Error('WebKitWebDriver did not start');
+  }
+
+  async request(method, path, body) {
+    const res = await fetch(`${this.base}${path}`, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await res.json();
+    if (!res.ok) {
+      const v = json.value || {};
+      throw new Error(`${method} ${path}: ${v.error || res.status}: ${v.message || ''}`);
+    }
+    return json.value;
+  }
+
+  async newSession(binary, args = ['--automation']) {
+    const value = await this.request('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } },
+    });
+    this.sessionId = value.sessionId;
+    return value;
+  }
+
+  s(path) {
+    return `/session/${this.sessionId}${path}`;
+  }
+
+  execute(script, args = []) {
+    return this.request('POST', this.s('/execute/sync'), { script, args });
+  }
+
+  // `script` is the body of an async function; its return value is the result.
+  executeAsync(script, args = []) {
+    const wrapped = `const done = arguments[arguments.length - 1];
+      (async (...args) => { ${script} })(...Array.from(arguments).slice(0, -1))
+        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error && error.message ? error.message : JSON.stringify(error)) }));`;
+    return this.request('POST', this.s('/execute/async'), { script: wrapped, args });
+  }
+
+  url() {
+    return this.request('GET', this.s('/url'));
+  }
+
+  navigate(url) {
+    return this.request('POST', this.s('/url'), { url });
+  }
+
+  // WebKitGTK's WebDriver screenshot never answers under Xvfb here; the X server's own picture
+  // of the screen is what a user would see anyway.
+  async screenshot(file) {
+    execFileSync('import', ['-window', 'root', file], { timeout: 10000 });
+  }
+
+  async waitFor(script, { timeoutMs = 10000, intervalMs = 50 } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    let last;
+    while (Date.now() < deadline) {
+      try {
+        last = await this.execute(script);
+        if (last) return last;
+      } catch (e) {
+        last = e;
+      }
+      await sleep(intervalMs);
+    }
+    throw new Error(`timed out waiting for: ${script} (last: ${last})`);
+  }
+
+  async deleteSession() {
+    if (!this.sessionId) return;
+    try {
+      await this.request('DELETE', this.s(''));
+    } catch {}
+    this.sessionId = null;
+  }
+
+  async stop() {
+    await this.deleteSession();
+    this.child.kill('SIGTERM');
+    await new Promise((r) => (this.child.exitCode !== null ? r() : this.child.once('exit', r)));
+  }
+}
+
+// Environment for the app under test: a private HOME and XDG dirs, test hooks, stable frames.
+export function appEnv(home, extra = {}) {
+  return {
+    HOME: home,
+    XDG_DATA_HOME: join(home, '.local/share'),
+    XDG_STATE_HOME: join(home, '.local/state'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    VOST_TEST_HOOKS: '1',
+    WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+    NO_AT_BRIDGE: '1',
+    ...extra,
+  };
+}
