@@ -123,9 +123,9 @@ class ObjectReader {
     Result<T> as_unsigned(const Json& value, std::string_view key) const {
         constexpr unsigned bits = std::numeric_limits<T>::digits;
         auto what = fmt::format("an unsigned {}-bit integer", bits);
-        // -0 arrives as a signed zero and is still a valid unsigned value.
+        // A value built in code (or -0 in the text) may arrive as a signed integer.
         bool integer = value.is_number_unsigned() ||
-                       (value.is_number_integer() && value.get<std::int64_t>() == 0);
+                       (value.is_number_integer() && value.get<std::int64_t>() >= 0);
         if (!integer)
             return std::unexpected(expected_error(path(key), what, value));
         auto number = value.get<std::uint64_t>();

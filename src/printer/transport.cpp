@@ -29,8 +29,7 @@ std::expected<TransportPtr, std::string> open_transport(const config::Connection
         return erase(UsbTransport::open(usb->vendor_id, usb->product_id, options.usb_write));
     }
     if (auto* serial = std::get_if<config::SerialConnection>(&connection)) {
-        (void)serial;
-        return std::unexpected(std::string("TODO serial"));
+        return erase(SerialTransport::open(serial->port, serial->baud_rate, options.serial_write));
     }
     if (auto* tcp = std::get_if<config::TcpConnection>(&connection)) {
         return erase(TcpTransport::open(tcp->ip, tcp->port, options.tcp));

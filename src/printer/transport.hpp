@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "device/serial_port.hpp"
 #include "printer/config.hpp"
 #include "printer/net.hpp"
 
@@ -73,6 +74,24 @@ class UsbTransport final : public PrinterTransport {
     int interface_number_ = -1;  // claimed when >= 0
     std::uint8_t endpoint_ = 0;
     std::chrono::milliseconds write_timeout_{2'000};
+};
+
+class SerialTransport final : public PrinterTransport {
+  public:
+    // `port` must name a terminal device (a character device that takes terminal settings);
+    // anything else is refused before a byte is written. 8N1, no flow control.
+    static std::expected<std::unique_ptr<SerialTransport>, std::string> open(
+        const std::string& port, std::uint32_t baud_rate,
+        std::chrono::milliseconds write_timeout = std::chrono::milliseconds(5'000));
+
+    std::expected<void, std::string> write_all(std::span<const std::uint8_t> bytes) override;
+    void close() noexcept override {}
+
+  private:
+    SerialTransport(device::SerialPort port, std::chrono::milliseconds write_timeout)
+        : port_(std::move(port)), write_timeout_(write_timeout) {}
+    device::SerialPort port_;
+    std::chrono::milliseconds write_timeout_;
 };
 
 class SystemTransport final : public PrinterTransport {
