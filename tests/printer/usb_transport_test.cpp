@@ -110,6 +110,9 @@ TEST(UsbTransport, FailuresGiveTheirMessageAndLeaveNothingOpen) {
     claimed.claimed_elsewhere = true;
     auto stalls = printer("/dev/bus/usb/001/002");
     stalls.bulk = FakeUsbPrinters::Bulk::Stall;
+    // The device announces no configuration at all.
+    auto unconfigured = printer("/dev/bus/usb/001/002");
+    unconfigured.descriptors[17] = 0;
     auto silent = printer("/dev/bus/usb/001/002");
     silent.bulk = FakeUsbPrinters::Bulk::NeverComplete;
     const Case cases[] = {
@@ -117,6 +120,7 @@ TEST(UsbTransport, FailuresGiveTheirMessageAndLeaveNothingOpen) {
         {"only an IN endpoint", printer("/dev/bus/usb/001/002", {{{0x81}}}), kProduct,
          "No OUT endpoint found", ""},
         {"no interface", printer("/dev/bus/usb/001/002", {}), kProduct, "No interface found", ""},
+        {"no configuration descriptor", unconfigured, kProduct, "Entity not found", ""},
         {"claimed by another program", claimed, kProduct,
          "Could not claim interface: Resource busy", ""},
         {"a stalled endpoint", stalls, kProduct, "", "USB write başarısız: Pipe error"},
