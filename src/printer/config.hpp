@@ -88,7 +88,8 @@ struct UsbDevice {
     friend bool operator==(const UsbDevice&, const UsbDevice&) = default;
 };
 
-// {"vendorId", "productId", then "manufacturer", "product", "serial" only when present}.
+// "vendorId", "productId", and "manufacturer", "product", "serial" only when present (an
+// absent text leaves its key out rather than writing null).
 void to_json(Json& json, const UsbDevice& device);
 
 }  // namespace vost::printer::config

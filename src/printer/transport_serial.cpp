@@ -26,9 +26,9 @@ std::expected<std::unique_ptr<SerialTransport>, std::string> SerialTransport::op
     auto refuse = [&](std::string_view reason) {
         return std::unexpected(fmt::format("Serial '{}' açılamadı: {}", port, reason));
     };
-    auto device = character_device(port);
-    if (!device)
-        return refuse(device.error());
+    auto checked = character_device(port);
+    if (!checked)
+        return refuse(checked.error());
 
     device::SerialPortOptions options;
     options.baud_rate = baud_rate;
@@ -44,7 +44,7 @@ std::expected<std::unique_ptr<SerialTransport>, std::string> SerialTransport::op
     // The path may have been swapped between the check and the open.
     struct stat info {};
     if (::fstat(opened->native_handle(), &info) != 0 || !S_ISCHR(info.st_mode) ||
-        info.st_rdev != *device) {
+        info.st_rdev != *checked) {
         return refuse("not a serial device");
     }
     return std::unique_ptr<SerialTransport>(new SerialTransport(std::move(*opened), write_timeout));

@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 #include <libusb.h>
 
+#include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "printer/transport.hpp"
 
