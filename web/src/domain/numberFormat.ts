@@ -171,6 +171,7 @@ export function formatTryCompact(value: MaybeNumeric): string {
       style: 'currency',
       currency: 'TRY',
       notation: 'compact',
+      minimumFractionDigits: 0,
       maximumFractionDigits: 2,
     }),
   );

@@ -37,7 +37,8 @@ export function initialsOf(name: string, locale = 'tr-TR'): string {
   const words = name
     .split(/\s+/)
     .map((w) => w.replace(/[^\p{L}]/gu, ''))
-    .filter((w) => w !== '' && !NAME_NOISE.has(turkishLower(w)));
+    // Both lower-case rules: "ŞTİ" only folds to "şti" the Turkish way, "Inc" only to "inc" the plain way.
+    .filter((w) => w !== '' && !NAME_NOISE.has(turkishLower(w)) && !NAME_NOISE.has(w.toLowerCase()));
   let letters: string;
   if (words.length === 0) return '';
   if (words.length === 1) letters = Array.from(words[0]!).slice(0, 2).join('');
