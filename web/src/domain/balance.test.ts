@@ -43,6 +43,19 @@ describe('settling threshold', () => {
     expect(negateDecimal(0).isNegative()).toBe(false);
   });
 
+  it('a number and its written form read the same status, also right at the threshold', () => {
+    const nearThreshold = fc.oneof(
+      fc.double({ min: -0.0051, max: 0.0051, noNaN: true }),
+      fc.constantFrom(0.005, -0.005, 0.005000000000000001, -0.005000000000000001, 0.004999999999999999),
+    );
+    fc.assert(
+      fc.property(nearThreshold, (x) => {
+        expect(balanceStatus(x)).toBe(balanceStatus(String(x)));
+      }),
+    );
+    expect(balanceStatus(Number.POSITIVE_INFINITY)).toBe('settled');
+  });
+
   it('status is symmetric under negation', () => {
     const mirror = { debtor: 'creditor', creditor: 'debtor', settled: 'settled' } as const;
     fc.assert(

@@ -1,4 +1,4 @@
-import { DECIMAL_ZERO, Decimal, type Numeric, toDecimal, toPlainNumber } from './decimal';
+import { DECIMAL_ZERO, Decimal, ExactSum, type Numeric, toDecimal, toPlainNumber } from './decimal';
 import { compareBalanceUnits } from './units';
 
 /** Figures within ±0.005 of their unit (grams or money) count as settled. */
@@ -14,6 +14,14 @@ function read(value: Input): Decimal {
 
 /** Above 0.005 "debtor", below −0.005 "creditor", else "settled". A missing figure is settled. */
 export function balanceStatus(value: Input): BalanceStatus {
+  // Same ordering argument as for the change sign: binary comparison of a number with the
+  // binary 0.005 agrees with comparing their written decimals.
+  if (typeof value === 'number') {
+    if (!Number.isFinite(value)) return 'settled';
+    if (value > 0.005) return 'debtor';
+    if (value < -0.005) return 'creditor';
+    return 'settled';
+  }
   const d = read(value);
   if (d.gt(SETTLE_THRESHOLD)) return 'debtor';
   if (d.lt(SETTLE_THRESHOLD.negated())) return 'creditor';
@@ -68,15 +76,18 @@ export function totalsByUnit(
   entries: Iterable<UnitAmount>,
   options: { negated?: boolean; dropSettled?: boolean } = {},
 ): UnitTotal[] {
-  const sums = new Map<string, Decimal>();
+  const sums = new Map<string, ExactSum>();
   for (const e of entries) {
-    const d = toDecimal(e.amount ?? null);
-    if (d === null) continue;
-    const prev = sums.get(e.unit);
-    sums.set(e.unit, prev ? prev.plus(d) : d);
+    const raw = e.amount;
+    const amount = typeof raw === 'number' ? (Number.isFinite(raw) ? raw : null) : toDecimal(raw ?? null);
+    if (amount === null) continue;
+    let sum = sums.get(e.unit);
+    if (!sum) sums.set(e.unit, (sum = new ExactSum()));
+    sum.add(amount);
   }
   const out: UnitTotal[] = [];
-  for (const [unit, sum] of sums) {
+  for (const [unit, exact] of sums) {
+    const sum = exact.value();
     const shown = options.negated ? negateDecimal(sum) : sum;
     const status = balanceStatus(shown);
     if (options.dropSettled && status === 'settled') continue;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { parseDateText } from './calendarDate';
-import { DATE_PRESETS, dateRangeOf, datePresetLabel, presetOfRange } from './datePresets';
+import { date_presets, date_range_of, datePresetLabel, preset_of_range } from './datePresets';
 
 const day = (t: string) => parseDateText(t)!;
 
@@ -18,7 +18,7 @@ describe('date presets', () => {
     ['2025-03-05', 'thisYear', '2025-01-01', '2025-12-31'],
     ['2025-03-05', 'lastYear', '2024-01-01', '2024-12-31'],
   ])('on %s, %s runs %s to %s', (today, preset, from, to) => {
-    expect(dateRangeOf(preset as never, day(today))).toEqual({ from, to });
+    expect(date_range_of(preset as never, day(today))).toEqual({ from, to });
   });
 
   it.each([
@@ -32,11 +32,11 @@ describe('date presets', () => {
     [null, '2025-03-05', null],
     ['garbage', null, null],
   ])('range %s – %s is preset %s', (from, to, preset) => {
-    expect(presetOfRange(from, to, day('2025-03-05'))).toBe(preset);
+    expect(preset_of_range(from, to, day('2025-03-05'))).toBe(preset);
   });
 
   it('labels each preset', () => {
-    expect(DATE_PRESETS.map((p) => datePresetLabel(p).tr)).toEqual([
+    expect(date_presets.map((p) => datePresetLabel(p).tr)).toEqual([
       'Bugün', 'Bu Hafta', 'Geçen Hafta', 'Bu Ay', 'Geçen Ay', 'Bu Yıl', 'Geçen Yıl',
     ]);
   });

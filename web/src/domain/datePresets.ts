@@ -9,8 +9,8 @@ import {
 } from './calendarDate';
 import { type Label, label } from './translationKeys';
 
-export const DATE_PRESETS = ['today', 'thisWeek', 'lastWeek', 'thisMonth', 'lastMonth', 'thisYear', 'lastYear'] as const;
-export type DatePreset = (typeof DATE_PRESETS)[number];
+export const date_presets = ['today', 'thisWeek', 'lastWeek', 'thisMonth', 'lastMonth', 'thisYear', 'lastYear'] as const;
+export type DatePreset = (typeof date_presets)[number];
 
 const PRESET_LABELS: Readonly<Record<DatePreset, Label>> = {
   today: label('common:today'),
@@ -40,7 +40,7 @@ function monthRange(year: number, month: number): DateRange {
 }
 
 /** The dates of a preset on the calendar day `today`; weeks run Monday to Sunday. */
-export function dateRangeOf(preset: DatePreset, today: CalendarDate): DateRange {
+export function date_range_of(preset: DatePreset, today: CalendarDate): DateRange {
   const monday = addDays(today, 1 - isoWeekday(today));
   switch (preset) {
     case 'today':
@@ -64,7 +64,7 @@ export function dateRangeOf(preset: DatePreset, today: CalendarDate): DateRange 
  * The first preset whose days equal the range's; a range without an end counts as one day.
  * Null when nothing matches or the range has no start.
  */
-export function presetOfRange(
+export function preset_of_range(
   from: DateText | null | undefined,
   to: DateText | null | undefined,
   today: CalendarDate,
@@ -75,8 +75,8 @@ export function presetOfRange(
   if (!end) return null;
   const f = toDateText(start);
   const t = toDateText(end);
-  return DATE_PRESETS.find((p) => {
-    const r = dateRangeOf(p, today);
+  return date_presets.find((p) => {
+    const r = date_range_of(p, today);
     return r.from === f && r.to === t;
   }) ?? null;
 }

@@ -60,4 +60,79 @@ export function toPlainNumber(value: Decimal): number {
   return n === 0 ? 0 : n;
 }
 
+/** The digits of a number's written form as an integer and a count of decimals, or null. */
+export function scaledDigits(n: number): { int: number; places: number } | null {
+  const text = String(n);
+  if (text.includes('e')) return null;
+  const point = text.indexOf('.');
+  if (point < 0) return { int: n, places: 0 };
+  const int = Number(text.slice(0, point) + text.slice(point + 1));
+  return Number.isSafeInteger(int) ? { int, places: text.length - point - 1 } : null;
+}
+
+/**
+ * a × b ÷ 10^shift computed on the written decimals of a and b, returned as the nearest number.
+ * Small operands take an integer path; anything larger goes through Decimal. Same result either way.
+ */
+export function exactProductShifted(a: number, b: number, shift: number): number {
+  const x = scaledDigits(a);
+  const y = scaledDigits(b);
+  if (x && y) {
+    const product = x.int * y.int;
+    if (Number.isSafeInteger(product)) {
+      const n = Number(`${product}e-${x.places + y.places + shift}`);
+      return n === 0 ? 0 : n;
+    }
+  }
+  return toPlainNumber(new Decimal(a).times(b).dividedBy(new Decimal(10).pow(shift)));
+}
+
+const POW10 = Array.from({ length: 16 }, (_, i) => 10 ** i);
+
+/**
+ * An exact running sum. Values are kept as a safe integer over a power of ten while they fit and
+ * move to Decimal the first time they do not, so plain figures add at integer speed.
+ */
+export class ExactSum {
+  private int = 0;
+  private places = 0;
+  private big: Decimal | null = null;
+
+  add(value: number | Decimal): void {
+    if (this.big === null && typeof value === 'number') {
+      const d = scaledDigits(value);
+      if (d && d.places < POW10.length) {
+        let { int, places } = this;
+        let add = d.int;
+        if (d.places > places) {
+          int *= POW10[d.places - places]!;
+          places = d.places;
+        } else if (d.places < places) {
+          add *= POW10[places - d.places]!;
+        }
+        const sum = int + add;
+        if (Number.isSafeInteger(int) && Number.isSafeInteger(add) && Number.isSafeInteger(sum)) {
+          this.int = sum;
+          this.places = places;
+          return;
+        }
+      }
+    }
+    const d = value instanceof Decimal ? value : new Decimal(value);
+    this.big = (this.big ?? this.value()).plus(d);
+  }
+
+  value(): Decimal {
+    if (this.big !== null) return this.big;
+    return new Decimal(this.places === 0 ? String(this.int) : `${this.int}e-${this.places}`);
+  }
+
+  /** The sum as the nearest number (never −0). */
+  toNumber(): number {
+    if (this.big !== null) return toPlainNumber(this.big);
+    const n = this.places === 0 ? this.int : Number(`${this.int}e-${this.places}`);
+    return n === 0 ? 0 : n;
+  }
+}
+
 export { ZERO as DECIMAL_ZERO };

@@ -40,6 +40,12 @@ describe('formatNumber', () => {
     [Number.NaN, 2, '0,00'],
     [Number.POSITIVE_INFINITY, 1, '0,0'],
     ['1234.565', 2, '1.234,57'],
+    ['007.50', 2, '7,50'],
+    ['+5', 1, '5,0'],
+    ['-0.004', 2, '0,00'],
+    ['-0.005', 2, '-0,01'],
+    [' 12.5 ', 2, '12,50'],
+    ['1e3', 0, '1.000'],
     ['abc', 2, '0,00'],
     [new Decimal('12345678901234567890.125'), 2, '12.345.678.901.234.567.890,13'],
     [12.5, 4, '12,5000'],
@@ -201,6 +207,15 @@ describe('invariants', () => {
       fc.property(fc.integer({ min: -1e9, max: 1e9 }), fc.integer({ min: 0, max: 99 }), (i, c) => {
         const value = `${i}.${String(c).padStart(2, '0')}`;
         expect(formatNumber(value)).toBe(f.format(value as Intl.StringNumericLiteral).replace(/^-0,00$/, '0,00'));
+      }),
+    );
+  });
+
+  it('a number and its written form get the same change sign', () => {
+    const near = fc.oneof(fc.double({ min: -0.0041, max: 0.0041, noNaN: true }), fc.constantFrom(0.004, -0.004, 0.004000000000000001));
+    fc.assert(
+      fc.property(near, (x) => {
+        expect(changeSign(x)).toBe(changeSign(String(x)));
       }),
     );
   });

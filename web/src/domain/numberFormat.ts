@@ -5,6 +5,9 @@ export const NUMBER_LOCALE = 'tr-TR';
 
 export type MaybeNumeric = Numeric | null | undefined;
 
+// A decimal text the digit rounding can take as it is (no exponent, digits on both sides of the point).
+const PLAIN_TEXT = /^[+-]?\d+(\.\d+)?$/;
+
 /** A rounded figure split into its parts: sign, integer digits, fraction digits. */
 interface Digits {
   negative: boolean;
@@ -22,17 +25,22 @@ function roundedDigits(value: MaybeNumeric, decimals: number): Digits {
     if (!Number.isFinite(value)) return { negative: false, int: '0', frac: '0'.repeat(decimals) };
     text = String(value);
     if (text.includes('e')) text = new Decimal(value).toFixed(decimals, Decimal.ROUND_HALF_UP);
+  } else if (typeof value === 'string' && PLAIN_TEXT.test(value)) {
+    text = value;
   } else {
     const d = toDecimal(value ?? null);
     text = d ? d.toFixed(decimals, Decimal.ROUND_HALF_UP) : '0';
   }
   let negative = false;
-  if (text.charCodeAt(0) === 45 /* - */) {
-    negative = true;
+  const sign = text.charCodeAt(0);
+  if (sign === 45 /* - */ || sign === 43 /* + */) {
+    negative = sign === 45;
     text = text.slice(1);
   }
   const point = text.indexOf('.');
   let int = point < 0 ? text : text.slice(0, point);
+  if (int.length > 1 && int.charCodeAt(0) === 48) int = int.replace(/^0+(?=\d)/, '');
+  if (int === '') int = '0';
   let frac = point < 0 ? '' : text.slice(point + 1);
   if (frac.length > decimals) {
     const roundUp = frac.charCodeAt(decimals) >= 53; /* '5' */
@@ -231,6 +239,14 @@ const SIGN_THRESHOLD = new Decimal('0.004');
 
 /** "+" above 0.004, "−" below −0.004, nothing in between. */
 export function changeSign(value: MaybeNumeric): '+' | '\u2212' | '' {
+  // A number's shortest written form orders like the number itself, so comparing the binary
+  // values against the binary 0.004 gives the same answer as comparing written decimals.
+  if (typeof value === 'number') {
+    if (!Number.isFinite(value)) return '';
+    if (value > 0.004) return '+';
+    if (value < -0.004) return MINUS_SIGN;
+    return '';
+  }
   const d = toDecimal(value ?? null);
   if (d === null) return '';
   if (d.greaterThan(SIGN_THRESHOLD)) return '+';
@@ -240,6 +256,10 @@ export function changeSign(value: MaybeNumeric): '+' | '\u2212' | '' {
 
 /** A gram figure in a list: always "+" or "−" and the absolute value; 0 counts as positive. */
 export function formatSignedGrams(value: MaybeNumeric, options: Omit<GramOptions, 'signed'> = {}): string {
+  if (typeof value === 'number') {
+    const v = Number.isFinite(value) ? value : 0;
+    return (v < 0 ? MINUS_SIGN : '+') + formatGrams(Math.abs(v), options);
+  }
   const d = toDecimal(value ?? null);
   const negative = d !== null && d.isNegative() && !d.isZero();
   return (negative ? MINUS_SIGN : '+') + formatGrams(d ? d.abs() : 0, options);

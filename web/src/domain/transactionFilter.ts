@@ -1,6 +1,6 @@
 import { SUMMARY_LINK_EXCLUDED_ACCOUNT_TYPES } from './accounts';
 import { type CalendarDate } from './calendarDate';
-import { dateRangeOf } from './datePresets';
+import { date_range_of } from './datePresets';
 import { type Label, label } from './translationKeys';
 import { KARAT_BANDS, type KaratBand, FINENESS_MAX, FINENESS_MIN } from './units';
 
@@ -379,7 +379,7 @@ function commaList(text: string): string[] {
 export function seedFromAddress(params: URLSearchParams, today: CalendarDate): FilterSeed {
   const names = ['from', 'to', 'type', 'types', 'labor', 'exclude_account_types'];
   if (!names.some((n) => params.has(n))) {
-    const week = dateRangeOf('thisWeek', today);
+    const week = date_range_of('thisWeek', today);
     return { fromDate: week.from, toDate: week.to };
   }
   const seed: FilterSeed = {};

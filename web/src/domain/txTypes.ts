@@ -1,4 +1,4 @@
-import { DECIMAL_ZERO, type Decimal, type Numeric, roundHalfUp, toDecimal, toPlainNumber } from './decimal';
+import { type Decimal, ExactSum, type Numeric, roundHalfUp, toDecimal, toPlainNumber } from './decimal';
 import type { TransactionLine } from './transaction';
 
 function family(...codes: string[]): ReadonlySet<string> {
@@ -249,19 +249,29 @@ export type HeadlineKind = 'fine' | 'gross' | 'cash';
 
 /** The amount a transaction is summed up by in lists and on the dashboard. */
 export function headlineAmount(lines: readonly TransactionLine[]): { kind: HeadlineKind; amount: number } | null {
-  const sum = (kind: LineKind, field: keyof TransactionLine) =>
-    lines.reduce(
-      (acc, l) => (l.line_type === kind ? acc.plus(toDecimal((l[field] as Numeric | null | undefined) ?? null) ?? DECIMAL_ZERO) : acc),
-      DECIMAL_ZERO,
-    );
+  // The exact sum as the nearest number; its sign is the exact sum's sign.
+  const sum = (kind: LineKind, field: 'pure_gold_grams' | 'weight_grams' | 'amount_tl'): number => {
+    const total = new ExactSum();
+    for (const l of lines) {
+      if (l.line_type !== kind) continue;
+      const v = l[field];
+      if (typeof v === 'number') {
+        if (Number.isFinite(v)) total.add(v);
+      } else {
+        const d = toDecimal(v ?? null);
+        if (d) total.add(d);
+      }
+    }
+    return total.toNumber();
+  };
   if (lines.some((l) => l.line_type === 'GOLD')) {
     const fine = sum('GOLD', 'pure_gold_grams');
-    if (fine.gt(0)) return { kind: 'fine', amount: toPlainNumber(fine) };
+    if (fine > 0) return { kind: 'fine', amount: fine };
     const gross = sum('GOLD', 'weight_grams');
-    if (gross.gt(0)) return { kind: 'gross', amount: toPlainNumber(gross) };
+    if (gross > 0) return { kind: 'gross', amount: gross };
   }
   const cash = sum('CASH', 'amount_tl');
-  if (cash.gt(0)) return { kind: 'cash', amount: toPlainNumber(cash) };
+  if (cash > 0) return { kind: 'cash', amount: cash };
   return null;
 }
 

@@ -1,4 +1,6 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import { Decimal } from './decimal';
 import {
   KARAT_BANDS,
   baseCurrencyOf,
@@ -30,6 +32,21 @@ describe('fine gold arithmetic', () => {
     ['5 gr', '585', 2.925],
   ])('fineGrams(%s, %s) = %s', (w, f, expected) => {
     expect(fineGrams(w, f)).toBe(expected);
+  });
+
+  it('the integer path and the decimal path agree', () => {
+    fc.assert(
+      fc.property(
+        fc.oneof(fc.double({ min: 0, max: 1e7, noNaN: true }), fc.integer({ min: 0, max: 1e9 }).map((n) => n / 1000)),
+        fc.oneof(fc.double({ min: 0, max: 1000, noNaN: true }), fc.integer({ min: 0, max: 10000 }).map((n) => n / 10)),
+        (w, f) => {
+        const expected = w > 0 && f > 0 ? new Decimal(w).times(f).dividedBy(1000).toNumber() : 0;
+        expect(fineGrams(w, f)).toBe(expected);
+        expect(fineGrams(String(w), String(f))).toBe(expected);
+        },
+      ),
+      { numRuns: 2000 },
+    );
   });
 
   it.each([

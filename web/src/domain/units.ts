@@ -1,4 +1,4 @@
-import { DECIMAL_ZERO, Decimal, type Numeric, readDecimalOrZero, readLeadingDecimal, roundHalfUp, toDecimal, toPlainNumber } from './decimal';
+import { DECIMAL_ZERO, Decimal, type Numeric, exactProductShifted, readDecimalOrZero, readLeadingDecimal, roundHalfUp, toDecimal, toPlainNumber } from './decimal';
 
 /** Fineness of a new wizard entry, of a workshop row and of the tools. */
 export const DEFAULT_FINENESS_WIZARD = 750;
@@ -10,12 +10,18 @@ export const FINENESS_MAX = 1000;
 
 type Input = Numeric | null | undefined;
 
+const THOUSANDTH = new Decimal('0.001');
+
 /** Fine ("has") grams = weight × fineness / 1000 when both are above 0, else 0. */
 export function fineGrams(weight: Input, fineness: Input): number {
+  if (typeof weight === 'number' && typeof fineness === 'number') {
+    if (!(weight > 0) || !(fineness > 0) || !Number.isFinite(weight) || !Number.isFinite(fineness)) return 0;
+    return exactProductShifted(weight, fineness, 3);
+  }
   const w = readDecimalOrZero(weight);
   const f = readDecimalOrZero(fineness);
   if (w.lte(0) || f.lte(0)) return 0;
-  return toPlainNumber(w.times(f).dividedBy(1000));
+  return toPlainNumber(w.times(f).times(THOUSANDTH));
 }
 
 function positiveFinite(value: Input): Decimal | null {
