@@ -19,6 +19,8 @@ export default defineConfig({
   test: {
     environment: 'node',
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    // Local-time formatting in tests must not depend on the machine running them.
+    env: { TZ: 'Europe/Istanbul' },
     passWithNoTests: true,
   },
 });
