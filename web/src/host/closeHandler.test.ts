@@ -97,6 +97,20 @@ describe('closing the window', () => {
     expect(error).toHaveBeenCalledWith('Logout-on-close failed:', expect.any(Error));
   });
 
+  it('lets the window close the default way when quitting is refused', async () => {
+    const { host, invoked, requestClose } = fake_host(() => Promise.reject('unknown command quit_app'));
+    vi.stubGlobal('window', { vostHost: host });
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { map, storage } = signed_in_storage();
+    await install_close_handler({ signOut: () => {}, storage });
+
+    const result = await requestClose();
+    expect(invoked).toEqual(['quit_app']);
+    expect(map.has('persist:auth')).toBe(false);
+    expect(result.closedByDefault).toBe(true);
+    expect(error).toHaveBeenCalledWith('quit_app failed:', 'unknown command quit_app');
+  });
+
   it('does nothing outside the desktop window', async () => {
     vi.stubGlobal('window', {});
     const signOut = vi.fn();

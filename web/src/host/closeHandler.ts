@@ -18,8 +18,9 @@ export async function install_close_handler(options: CloseHandlerOptions): Promi
   if (!host) return;
   try {
     const { on_close_requested } = await import('./window');
+    // The bridge waits for this handler before it decides, so the default close is held back
+    // only once "quit_app" was accepted: if quitting fails the window still closes.
     await on_close_requested(async (event) => {
-      event.preventDefault();
       // The stored session goes even when signing out in the store failed.
       try {
         options.signOut();
@@ -34,6 +35,7 @@ export async function install_close_handler(options: CloseHandlerOptions): Promi
       }
       try {
         await host.invoke('quit_app');
+        event.preventDefault();
       } catch (error) {
         console.error('quit_app failed:', error);
       }
