@@ -14,11 +14,12 @@ function buffer(seconds) {
   return new Float64Array(Math.round(seconds * RATE));
 }
 
-/** A struck note: partials with an exponential decay and a short attack against clicks. */
+/** A struck note: partials with an exponential decay; short attack and release against clicks. */
 function note(buf, start, freq, { decay = 0.12, length = 0.3, gain = 1, partials = [1, 0.32, 0.1], glideTo } = {}) {
   const first = Math.round(start * RATE);
   const count = Math.round(length * RATE);
   const attack = 0.004 * RATE;
+  const release = 0.008 * RATE; // the cut at the note's end would click otherwise
   let phase = 0;
   for (let n = 0; n < count && first + n < buf.length; n++) {
     const t = n / RATE;
@@ -26,7 +27,7 @@ function note(buf, start, freq, { decay = 0.12, length = 0.3, gain = 1, partials
     phase += (2 * Math.PI * f) / RATE;
     let v = 0;
     partials.forEach((a, k) => (v += a * Math.sin((k + 1) * phase)));
-    const env = Math.min(1, n / attack) * Math.exp(-t / decay);
+    const env = Math.min(1, n / attack, (count - n) / release) * Math.exp(-t / decay);
     buf[first + n] += gain * env * v;
   }
 }
