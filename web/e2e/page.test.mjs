@@ -63,7 +63,7 @@ describe('the built page', { timeout }, () => {
       const el = document.getElementById('boot-splash');
       const style = getComputedStyle(el);
       const mark = el.querySelector('svg').getBoundingClientRect();
-      const track = el.querySelector('.boot-track').getBoundingClientRect();
+      const track = el.querySelector('.bv-boot-track').getBoundingClientRect();
       return {
         lang: document.documentElement.lang,
         title: document.title,
@@ -71,9 +71,12 @@ describe('the built page', { timeout }, () => {
         zIndex: style.zIndex,
         mark: [mark.width, mark.height],
         track: [track.width, track.height],
-        bar: el.querySelector('.boot-bar').getBoundingClientRect().width,
-        word: el.querySelector('.boot-word').textContent,
+        bar: el.querySelector('.bv-boot-bar').getBoundingClientRect().width,
+        word: el.querySelector('.bv-boot-word').textContent,
         points: el.querySelector('polyline').getAttribute('points').split(' ').length,
+        halo: getComputedStyle(el.querySelector('.bv-boot-halo')).animationDuration,
+        sweep: getComputedStyle(el.querySelector('.bv-boot-bar')).animationDuration,
+        fade: style.transitionDuration,
       };
     });
     assert.deepEqual(splash, {
@@ -86,6 +89,9 @@ describe('the built page', { timeout }, () => {
       bar: splash.bar,
       word: 'Brenvika',
       points: 161,
+      halo: '2.4s',
+      sweep: '1.25s',
+      fade: '0.32s',
     });
     assert.ok(Math.abs(splash.bar - 176 / 3) < 0.5, `bar ${splash.bar}`);
     if (process.env.VOST_ARTIFACTS) {
