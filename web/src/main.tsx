@@ -5,6 +5,7 @@ import { createRoot } from 'react-dom/client';
 import { hide_boot_splash } from './brand/bootSplash';
 import { install_close_handler } from './host/closeHandler';
 import { is_desktop } from './host/vostHost';
+// Nothing calls it yet; imported so its chunks are built (see keepLazyLoaders in vite.config.ts).
 import './pdf/loadStatementPdf';
 import { prepare_sounds } from './sound/sounds';
 
