@@ -82,17 +82,27 @@ class PortSquatter {
 
 class TestCluster {
   public:
-    // `real_bin`: the directory of the real PostgreSQL programs.
-    TestCluster(const pgfs::path& under, const pgfs::path& real_bin, const pgfs::path& schema)
+    enum class Programs { Recorded, Direct };
+
+    // `real_bin`: the directory of the real PostgreSQL programs. Recorded programs are wrappers
+    // that log their arguments; Direct ones are the real programs (for timing).
+    TestCluster(const pgfs::path& under, const pgfs::path& real_bin, const pgfs::path& schema,
+                Programs programs = Programs::Recorded)
         : port(free_port()) {
         std::string pattern = (under / "cluster-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         resources = root / "resources";
         app_data = root / "app-data";
         pgfs::path bin = resources / "pgsql" / postgres::kPlatformFolder / "bin";
-        pgfs::create_directories(bin);
         pgfs::create_directories(resources / "assets");
+        if (programs == Programs::Direct) {
+            pgfs::create_directories(bin.parent_path());
+            pgfs::create_directory_symlink(real_bin, bin);
+        }
+        pgfs::create_directories(bin);
         for (const char* name : {"initdb", "pg_ctl", "createdb", "psql"}) {
+            if (programs == Programs::Direct)
+                break;
             pgfs::path wrapper = bin / name;
             write_file(wrapper,
                        "#!/bin/sh\n"
