@@ -107,11 +107,10 @@ std::expected<void, std::string> verify_sidecar_integrity(const fs::path& execut
     for (const auto& digest : expected)
         if (digest == *actual)
             return {};
-    return std::unexpected(
-        fmt::format("API sidecar integrity check failed: {} does not match the build-time hash. "
-                    "The installation "
-                    "is damaged or modified; reinstall Brenvika.",
-                    executable.string()));
+    return std::unexpected(fmt::format(
+        "API sidecar integrity check failed: {} does not match the build-time hash. The "
+        "installation is damaged or modified; reinstall Brenvika.",
+        executable.string()));
 }
 
 std::expected<void, std::string> verify_sidecar_integrity(const fs::path& executable) {

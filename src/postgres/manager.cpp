@@ -456,10 +456,9 @@ std::string missing_password_file_error(std::string_view db_conf_display,
         "That password exists nowhere else by design (it is unique to this installation), so it "
         "cannot be recreated. To recover, either:\n"
         "1. restore db.conf from a backup of the app data folder; or\n"
-        "2. reset the password with the bundled PostgreSQL: set the `host` line in {}/pg_hba.conf "
-        "to "
-        "`trust`, start the server, run `ALTER USER vost PASSWORD '<new>';`, restore the "
-        "`scram-sha-256` setting, then write the new password into db.conf.\n"
+        "2. reset the password with the bundled PostgreSQL: set the `host` line in "
+        "{}/pg_hba.conf to `trust`, start the server, run `ALTER USER vost PASSWORD '<new>';`, "
+        "restore the `scram-sha-256` setting, then write the new password into db.conf.\n"
         "\n"
         "Deleting {} would also let the app start, but destroys all data.",
         db_conf_display, data, data, data);
@@ -588,24 +587,21 @@ std::expected<DbConfig, std::string> start(const platform::AppHandle& app,
         config = std::move(**loaded);
         if (config.legacy_shared_password)
             note(log,
-                 "[brenvika-pg] NOTE: db.conf has no `pw_source=random` marker, so this cluster "
-                 "still "
-                 "uses the pre-rotation shared password. It keeps working as-is; rotate manually "
-                 "(ALTER "
-                 "USER + edit db.conf) if this machine is reachable by anyone else.\n");
+                 "[brenvika-pg] NOTE: db.conf has no `pw_source=random` marker, so this "
+                 "cluster still uses the pre-rotation shared password. It keeps working as-is; "
+                 "rotate manually (ALTER USER + edit db.conf) if this machine is reachable by "
+                 "anyone else.\n");
         if (cluster_exists) {
             const bool from_env = options.database_url && !options.database_url->empty();
             if (is_postgres_responding(config.port)) {
                 // Credentials go only to our own server: a program squatting on the port would
                 // receive them, and nothing would work behind it.
                 if (!from_env && !cluster_lock_in_use(paths.postmaster_pid))
-                    return std::unexpected(
-                        fmt::format("Port {} is already in use by a program Brenvika did not "
-                                    "start, so PostgreSQL "
-                                    "cannot be started safely. Close that program or restart the "
-                                    "computer, then "
-                                    "open Brenvika again.",
-                                    config.port));
+                    return std::unexpected(fmt::format(
+                        "Port {} is already in use by a program Brenvika did not start, so "
+                        "PostgreSQL cannot be started safely. Close that program or restart the "
+                        "computer, then open Brenvika again.",
+                        config.port));
                 note(log, "[vost-pg] Port already live — reusing stale instance.\n");
                 platform::log_info(kTarget, "reusing the server already running on port {}",
                                    config.port);
@@ -632,8 +628,11 @@ std::expected<DbConfig, std::string> start(const platform::AppHandle& app,
     }
 
     platform::log_info(kTarget, "PostgreSQL ready on port {}", config.port);
-    app.manage(std::make_shared<PostgresState>(paths.tool("pg_ctl"), paths.data_dir, paths.lib_dir,
-                                               paths.bin_dir));
+    // One value per type: a second start in the same application keeps the first state, whose
+    // release would otherwise stop the server this start just found or started.
+    if (!app.state<PostgresState>())
+        app.manage(std::make_shared<PostgresState>(paths.tool("pg_ctl"), paths.data_dir,
+                                                   paths.lib_dir, paths.bin_dir));
     return config;
 }
 

@@ -109,6 +109,8 @@ class TestCluster {
                        "here=$(dirname \"$0\")\n"
                        "printf '%s\\n' \"$(basename \"$0\") $*\" >> \"$here/../calls.log\"\n"
                        "ps -eo args >> \"$here/../ps.log\"\n"
+                       "for a in \"$@\"; do case \"$a\" in *pgpwfile.tmp) "
+                       "stat -c '%a %s' \"$a\" >> \"$here/../pwfile.log\";; esac; done\n"
                        "exec '" +
                            (real_bin / name).string() + "' \"$@\"\n");
             pgfs::permissions(wrapper, pgfs::perms::owner_all);
@@ -171,6 +173,10 @@ class TestCluster {
         for (std::string line; std::getline(in, line);)
             out.push_back(line);
         return out;
+    }
+    // Mode and size of the temporary password file, as initdb found it.
+    std::string pwfile_seen() const {
+        return read_file(resources / "pgsql" / postgres::kPlatformFolder / "pwfile.log");
     }
     std::string ps_snapshots() const {
         return read_file(resources / "pgsql" / postgres::kPlatformFolder / "ps.log");

@@ -52,6 +52,8 @@ TEST_F(ClusterTest, FirstLaunchCreatesTunesStartsAndLoadsTheSchema) {
     auto reread = db_config::load_from(std::nullopt, cluster.app_data / "db.conf");
     ASSERT_TRUE(reread && *reread);
     EXPECT_EQ(**reread, *config);
+    // The password file: owner-only, the password without a line feed, gone afterwards.
+    EXPECT_EQ(cluster.pwfile_seen(), "600 64\n");
     EXPECT_FALSE(std::filesystem::exists(cluster.app_data / "bootstrap" / "pgpwfile.tmp"));
 
     EXPECT_THAT(cluster.calls(), ElementsAre(StartsWith("initdb "), StartsWith("pg_ctl start "),
@@ -181,13 +183,12 @@ TEST_F(ClusterTest, APortHeldByAnotherProgramIsNotTakenForTheServer) {
     auto& second = cluster.new_app();
     auto refused = cluster.start(second);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(
-        refused.error(),
-        fmt::format(
-            "Port {} is already in use by a program Brenvika did not start, so PostgreSQL cannot "
-            "be "
-            "started safely. Close that program or restart the computer, then open Brenvika again.",
-            cluster.port));
+    EXPECT_EQ(refused.error(),
+              fmt::format(
+                  "Port {} is already in use by a program Brenvika did not start, so PostgreSQL "
+                  "cannot be started safely. Close that program or restart the computer, then open "
+                  "Brenvika again.",
+                  cluster.port));
     EXPECT_EQ(cluster.calls().size(), before);
     EXPECT_EQ(second.state<postgres::PostgresState>(), nullptr);
 

@@ -28,7 +28,7 @@ class ScratchDir : public ::testing::Test {
 
 using ManagerPaths = ScratchDir;
 
-TEST_F(ManagerPaths, MissingProgramsOrSchemaFailBeforeAnythingRuns) {
+TEST_F(ManagerPaths, MissingResourcesFailTheStart) {
     auto app =
         platform::AppHandle::create(test_app_config(), std::make_shared<RecordingFrontend>());
     postgres::ClusterOptions options;
@@ -55,6 +55,14 @@ TEST_F(ManagerPaths, MissingProgramsOrSchemaFailBeforeAnythingRuns) {
                                              (dir / "resources/assets/init-db.sql").string(),
                                              (dir / "resources/init-db.sql").string()));
     EXPECT_FALSE(fs::exists(dir / "app/db.conf"));
+
+    // The schema beside the resources is the fallback; here the programs themselves are missing.
+    write_file(dir / "resources/init-db.sql", "SELECT 1;\n");
+    auto no_initdb = postgres::manager::start(app, options);
+    ASSERT_FALSE(no_initdb);
+    EXPECT_EQ(no_initdb.error(), "initdb failed to launch: No such file or directory");
+    EXPECT_TRUE(fs::exists(dir / "app/db.conf"));
+    EXPECT_FALSE(fs::exists(dir / "app/bootstrap/pgpwfile.tmp"));
     EXPECT_EQ(app.state<postgres::PostgresState>(), nullptr);
 }
 
