@@ -46,6 +46,9 @@ class ProtocolRegistry {
     std::vector<ProtocolPtr> protocols_;
 };
 
+// The folder of definition files inside the application data directory.
+inline constexpr std::string_view kDefinitionsDirName = "scale-definitions";
+
 // The registry of a running program: the built-ins plus the definitions in `definitions_dir`;
 // every skipped file is logged as a warning and never stops the start.
 ProtocolRegistry build_registry_from(const std::filesystem::path& definitions_dir);
