@@ -107,6 +107,30 @@ BENCHMARK(BM_ByteToReading_Defined)
     ->Iterations(5000)
     ->Unit(benchmark::kMicrosecond);
 
+// The work the connection thread does per chunk, without the pty: framing, time stamp, parsing.
+void frame_and_parse(benchmark::State& state, const ScaleProtocol& protocol,
+                     std::string_view line) {
+    FrameBuffer frames(protocol.framing());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    for (auto _ : state) {
+        for (const auto& frame : frames.push({bytes, line.size()}))
+            benchmark::DoNotOptimize(protocol.parse_frame(frame, vost::scale::now_rfc3339()));
+    }
+}
+
+void BM_FrameAndParse_GenericAscii(benchmark::State& state) {
+    static const vost::scale::GenericAscii protocol;
+    frame_and_parse(state, protocol, "ST,GS,+0012.345 g\r\n");
+}
+BENCHMARK(BM_FrameAndParse_GenericAscii);
+
+void BM_FrameAndParse_Defined(benchmark::State& state) {
+    static const auto protocol = vost::scale::DefinedProtocol::from_json(
+        R"j({"id":"lab","name":"Lab","parser":{"pattern":"^(?P<stable>ST|US),(?P<value>[+-]?[0-9.]+) *(?P<unit>[a-z]+)?$","stableValue":"ST"}})j");
+    frame_and_parse(state, *protocol, "ST,+12.500 g\r\n");
+}
+BENCHMARK(BM_FrameAndParse_Defined);
+
 double thread_cpu_seconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
