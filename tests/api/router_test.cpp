@@ -148,8 +148,9 @@ TEST(Cors, OnlyListedOriginsAreGranted) {
         EXPECT_EQ(reply.status, c.status) << c.origin.value_or("(none)");
         EXPECT_EQ(header(reply, "Access-Control-Allow-Origin"), c.allow_origin);
         EXPECT_EQ(header(reply, "Access-Control-Allow-Headers"), c.allow_headers);
-        if (c.status == 403)
+        if (c.status == 403) {
             EXPECT_EQ(reply.body["error"]["code"], "ORIGIN_NOT_ALLOWED");
+        }
     }
 }
 
