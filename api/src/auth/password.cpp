@@ -12,24 +12,37 @@ namespace {
 
 class GateHold {
   public:
-    explicit GateHold(std::counting_semaphore<1024>& gate) : gate_(gate) { gate_.acquire(); }
-    ~GateHold() { gate_.release(); }
+    explicit GateHold(PasswordHasher::Gate& gate) : gate_(gate) { gate_.enter(); }
+    ~GateHold() { gate_.leave(); }
     GateHold(const GateHold&) = delete;
     GateHold& operator=(const GateHold&) = delete;
 
   private:
-    std::counting_semaphore<1024>& gate_;
+    PasswordHasher::Gate& gate_;
 };
 
 }  // namespace
 
 unsigned default_hash_parallelism() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp(cores / 2, 1u, 8u);
+    return std::clamp(cores / 2, 1u, 4u);
 }
 
-PasswordHasher::PasswordHasher(unsigned max_parallel)
-    : gate_(static_cast<std::ptrdiff_t>(std::clamp(max_parallel, 1u, 1024u))) {
+void PasswordHasher::Gate::enter() {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t ticket = next_ticket_++;
+    turn_.wait(lock, [&] { return ticket < admitted_below_; });
+}
+
+void PasswordHasher::Gate::leave() {
+    {
+        std::lock_guard lock(mutex_);
+        ++admitted_below_;
+    }
+    turn_.notify_all();
+}
+
+PasswordHasher::PasswordHasher(unsigned max_parallel) : gate_(std::max(max_parallel, 1u)) {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium cannot be initialised");
     unsigned char noise[32];

@@ -1,10 +1,13 @@
 #pragma once
 // Argon2id password hashes (libsodium's encoded form, which carries its own parameters).
 // Each hash takes tens of megabytes for tens of milliseconds: a gate bounds how many run at once,
-// so a burst of sign-ins queues instead of exhausting memory.
+// so a burst of sign-ins queues instead of exhausting memory. The queue is first come, first
+// served, so no sign-in waits behind later ones.
 
+#include <condition_variable>
+#include <cstdint>
 #include <expected>
-#include <semaphore>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -20,12 +23,27 @@ class PasswordHasher {
     // unknown user name costs as long as a wrong password.
     void verify_nothing(std::string_view password);
 
+    class Gate {
+      public:
+        explicit Gate(unsigned capacity) : admitted_below_(capacity) {}
+        void enter();
+        void leave();
+
+      private:
+        std::mutex mutex_;
+        std::condition_variable turn_;
+        std::uint64_t next_ticket_ = 0;
+        std::uint64_t admitted_below_;  // tickets under this number may enter
+    };
+
   private:
-    std::counting_semaphore<1024> gate_;
+    Gate gate_;
     std::string dummy_hash_;
 };
 
-// A sensible gate for this machine: half the cores, between 1 and 8.
+// A sensible gate for this machine: half the cores, between 1 and 4 (measured: Argon2id is
+// bound by memory bandwidth, and a fifth to eighth hash at once adds little throughput but
+// 64 MiB each).
 unsigned default_hash_parallelism();
 
 }  // namespace brenvika::auth
