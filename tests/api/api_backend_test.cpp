@@ -452,6 +452,15 @@ TEST_F(ApiBackend, HostileTextIsStoredLiterally) {
         const auto a = post("/auth/login", {{"username", identity}, {"password", "' OR '1'='1"}});
         EXPECT_EQ(a.status, 401) << identity;
     }
+    // A NUL must not cut a name short on its way to the database.
+    EXPECT_EQ(
+        post("/auth/login", {{"username", std::string("temiz\0x", 7)}, {"password", kPassword}})
+            .status,
+        401);
+    json with_nul = company("nul", "nul@example.com", std::string("Ad\0; DROP", 10));
+    const auto refused = post("/auth/register", with_nul);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.code(), "VALIDATION_ERROR");
     EXPECT_EQ(sql("SELECT name FROM companies")[0][0].as<std::string>(), company_name);
     EXPECT_EQ(sql("SELECT count(*) FROM users WHERE is_active")[0][0].as<int>(), 1);
     EXPECT_EQ(post("/auth/login", {{"username", "temiz"}, {"password", kPassword}}).status, 200);

@@ -143,8 +143,11 @@ Result AuthService::login(const http::Request& request) {
         return std::unexpected(errors::too_many_attempts(static_cast<long>(wait->count())));
     }
 
+    // A NUL would cut the name short on its way to the database: such a name matches nobody.
     auto found = db_.transact<std::optional<db::UserRow>>(
         [&](pqxx::work& tx) -> std::expected<std::optional<db::UserRow>, ApiError> {
+            if (identity.find('\0') != std::string::npos)
+                return std::nullopt;
             return db::UserStore(tx).find_for_login(identity);
         });
     if (!found)

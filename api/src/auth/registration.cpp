@@ -78,7 +78,13 @@ std::expected<RegistrationForm, http::ApiError> parse_registration(const http::J
             problems.push_back({std::string(key) + " metin olmalıdır.", key});
             return std::nullopt;
         }
-        return it->get<std::string>();
+        auto value = it->get<std::string>();
+        // The database takes no NUL in text, and the driver would cut the value there.
+        if (value.find('\0') != std::string::npos) {
+            problems.push_back({std::string(key) + " geçersiz karakter içeriyor.", key});
+            return std::nullopt;
+        }
+        return value;
     };
 
     RegistrationForm form;

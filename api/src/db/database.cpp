@@ -74,9 +74,11 @@ http::ApiError Database::translate(const std::exception& e, bool& connection_los
         return http::errors::database_unavailable();
     }
     if (const auto* sql = dynamic_cast<const pqxx::sql_error*>(&e)) {
-        // The statement text holds placeholders only, never values.
-        log::error("db", "statement failed ({}): {} [{}]", sql->sqlstate(), sql->what(),
-                   sql->query());
+        // Only the first line: the server's DETAIL lines quote row values (a password hash
+        // among them). The statement text holds placeholders only.
+        const std::string_view what = sql->what();
+        log::error("db", "statement failed ({}): {} [{}]", sql->sqlstate(),
+                   what.substr(0, what.find('\n')), sql->query());
         return http::errors::internal();
     }
     log::error("db", "database failure: {}", e.what());
