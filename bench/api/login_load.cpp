@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
         clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", args.api_port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);  // as browsers do
             client.set_read_timeout(60, 0);
             // One warm-up request opens the connection.
             (void)client.Post("/api/v1/auth/login", login_body, "application/json");
@@ -164,6 +165,27 @@ int main(int argc, char** argv) {
                 static_cast<double>(all.size()) / elapsed, failures.load());
     std::printf("  p50 %.1f ms  p90 %.1f ms  p99 %.1f ms  max %.1f ms\n", percentile(all, 50),
                 percentile(all, 90), percentile(all, 99), all.empty() ? 0.0 : all.back());
+
+    // A cheap signed-in request on one kept-alive connection: what every screen pays per call.
+    {
+        httplib::Client client("127.0.0.1", args.api_port);
+        client.set_keep_alive(true);
+        auto login = client.Post("/api/v1/auth/login", login_body, "application/json");
+        const std::string token = nlohmann::json::parse(login->body)["data"]["token"];
+        const httplib::Headers auth{{"Authorization", "Bearer " + token}};
+        std::vector<double> me;
+        for (int i = 0; i < 500; ++i) {
+            const auto t0 = Clock::now();
+            auto res = client.Get("/api/v1/auth/me", auth);
+            if (!res || res->status != 200)
+                return 1;
+            me.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        std::sort(me.begin(), me.end());
+        std::printf("getMe, 1 client, kept-alive connection, 500 calls:\n");
+        std::printf("  p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", percentile(me, 50),
+                    percentile(me, 99), me.back());
+    }
     std::printf("  brenvika-api peak RSS %.1f MiB\n",
                 static_cast<double>(peak_rss_kib((*api)->pid())) / 1024.0);
     return failures.load() == 0 && !all.empty() ? 0 : 1;

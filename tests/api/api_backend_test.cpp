@@ -510,6 +510,22 @@ TEST_F(ApiBackend, LanModeDecidesTheListeningAddress) {
     EXPECT_EQ(health.status, 200);
 }
 
+TEST_F(ApiBackend, ASecondCopyCannotShareThePort) {
+    const auto env = vost::testing::environment_with({
+        {"API_PORT", std::to_string(backend_->api->port())},
+        {"JWT_SECRET", backend_->options.jwt_secret},
+        {"DATABASE_URL", backend_->pg->dsn()},
+    });
+    const std::string log = backend_->pg->dir() + "/second-copy.log";
+    auto second = vost::testing::ChildProcess::spawn({{BRENVIKA_API_EXE}, env, log});
+    ASSERT_TRUE(second);
+    const auto status = second->wait_for(20s);
+    ASSERT_TRUE(status) << "a second copy kept running on a port already in use";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    EXPECT_NE(read_file(log).find("cannot listen"), std::string::npos);
+    EXPECT_EQ(get("/auth/status").status, 200);
+}
+
 TEST_F(ApiBackend, LogHoldsNoPasswordsOrTokens) {
     const json signup = registered("gizli", "gizli@example.com");
     const std::string login_token =

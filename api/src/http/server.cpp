@@ -1,5 +1,7 @@
 #include "http/server.hpp"
 
+#include <sys/socket.h>
+
 #include <chrono>
 
 #include "http/dispatch.hpp"
@@ -28,6 +30,14 @@ Server::Server(const Router& router, CorsPolicy cors, ServerLimits limits)
     server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_.set_payload_max_length(limits.max_body_bytes);
     server_.set_keep_alive_max_count(100);
+    // Headers and body leave in separate writes: with Nagle on, every answer on a kept-alive
+    // connection waited for the client's delayed ACK (about 40 ms).
+    server_.set_tcp_nodelay(true);
+    // The library's default adds SO_REUSEPORT, which would let a second copy share the port.
+    server_.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         handle(req, res);
