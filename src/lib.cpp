@@ -13,6 +13,7 @@
 #include "platform/command_table.hpp"
 #include "platform/log.hpp"
 #include "platform/thread.hpp"
+#include "printer/commands.hpp"
 #include "runtime.hpp"
 #include "startup.hpp"
 #include "text.hpp"
@@ -201,26 +202,31 @@ platform::CommandTable make_command_table() {
           []() { return not_available("discover_scales"); });
 
     // Printing
+    using printer::config::PrinterConfig;
+    namespace print = printer::commands;
     t.add("print_test_page", Async, keys("config"),
-          [](JsonObject) { return not_available("print_test_page"); });
+          [](PrinterConfig config) { return print::print_test_page(config); });
     t.add("print_raw_escpos", Async, keys("base64Escpos", "config"),
-          [](std::string, JsonObject) { return not_available("print_raw_escpos"); });
-    t.add("print_raw_escpos_mock", Async, keys("base64Escpos", "writeFile"),
-          [](std::string, bool) { return not_available("print_raw_escpos_mock"); });
-    t.add("test_tcp_connection", Async, keys("ip", "port"),
-          [](std::string, PortNumber) { return not_available("test_tcp_connection"); });
-    t.add("discover_network_printers", Async, keys("subnet", "port"),
-          [](std::string, std::optional<PortNumber>) {
-              return not_available("discover_network_printers");
+          [](std::string base64, PrinterConfig config) {
+              return print::print_raw_escpos(base64, config);
           });
-    t.add("discover_usb_printers", Async, kNoArgs,
-          []() { return not_available("discover_usb_printers"); });
+    t.add("print_raw_escpos_mock", Async, keys("base64Escpos", "writeFile"),
+          [](std::string base64, bool write_file) {
+              return print::print_raw_escpos_mock(std::move(base64), write_file);
+          });
+    t.add("test_tcp_connection", Async, keys("ip", "port"), [](std::string ip, PortNumber port) {
+        return print::test_tcp_connection(ip, port.value);
+    });
+    t.add("discover_network_printers", Async, keys("subnet", "port"),
+          [](std::string subnet, std::optional<PortNumber> port) {
+              return Json(print::discover_network_printers(
+                  subnet, port ? std::optional<std::uint16_t>(port->value) : std::nullopt));
+          });
+    t.add("discover_usb_printers", Async, kNoArgs, []() { return print::discover_usb_printers(); });
     // There is no system print spooler to ask on this platform.
     t.add("discover_system_printers", Async, kNoArgs, []() { return Json::array(); });
-    t.add("list_serial_ports", Async, kNoArgs,
-          []() { return not_available("list_serial_ports"); });
-    t.add("discover_ble_printers", Async, kNoArgs,
-          []() { return not_available("discover_ble_printers"); });
+    t.add("list_serial_ports", Async, kNoArgs, []() { return print::list_serial_ports(); });
+    t.add("discover_ble_printers", Async, kNoArgs, []() { return print::discover_ble_printers(); });
     return t;
 }
 
