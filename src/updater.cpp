@@ -214,6 +214,8 @@ class UpdaterPlugin final : public platform::Plugin {
         state->program_file = fs::read_symlink("/proc/self/exe", ec);
         state->args = args_;
         app.manage(state);
+        platform::log_info(kLog, "version {} started from {}", app.config().version,
+                           state->program_file.string());
         return {};
     }
 
