@@ -428,6 +428,19 @@ TEST_F(UpdaterTest, AFailedInstallLeavesTheOldVersionWorking) {
     }
 }
 
+TEST_F(UpdaterTest, AnAttemptThatCannotBeRecordedDoesNotStopTheInstall) {
+    write_file(marker.parent_path(), "a file where the data folder belongs");
+    auto package = new_package();
+    offer(package, signer->sign(package, "t"));
+    ::testing::internal::CaptureStderr();
+    auto installed = install();
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(installed) << installed.error();
+    EXPECT_THAT(errors, HasSubstr("[updater] update attempt marker not written: cannot create app_data_dir: "));
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(read_file(program), noise(700000));
+}
+
 TEST_F(UpdaterTest, WithoutALengthProgressHasNoTotal) {
     auto package = new_package();
     offer(package, signer->sign(package, "t"), Serve::NoLength);
