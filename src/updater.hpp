@@ -22,14 +22,17 @@
 
 namespace vost::updater {
 
-using namespace std::chrono_literals;
-
 // What the configuration values do not say: time limits, the event rate and the platform.
 struct UpdaterOptions {
-    update::HttpLimits feed_limits{.connect = 15s, .total = 30s, .stall = 15s};
-    update::HttpLimits download_limits{.connect = 15s, .total = 0s, .stall = 60s};
-    // At most one progress event per interval (and the last one always).
-    std::chrono::milliseconds progress_interval = 100ms;
+    update::HttpLimits feed_limits{.connect = std::chrono::seconds(15),
+                                   .total = std::chrono::seconds(30),
+                                   .stall = std::chrono::seconds(15)};
+    // No limit on the whole download, only on a silence within it.
+    update::HttpLimits download_limits{.connect = std::chrono::seconds(15),
+                                       .total = std::chrono::seconds(0),
+                                       .stall = std::chrono::seconds(60)};
+    // At most one progress event per interval (the first and the last always).
+    std::chrono::milliseconds progress_interval{100};
     std::string target = std::string(update::package_target());
     // Extra request headers of the updater (none are configured in this build).
     std::vector<std::pair<std::string, std::string>> headers;

@@ -79,8 +79,9 @@ TEST_F(MinisignTest, Base64IsDecodedStrictly) {
     for (const auto& c : cases) {
         auto decoded = decode_base64_strict(c.text);
         EXPECT_EQ(decoded.has_value(), c.ok) << c.text;
-        if (decoded)
+        if (decoded) {
             EXPECT_EQ(*decoded, "hello");
+        }
     }
 }
 

@@ -102,8 +102,9 @@ TEST_F(UpdateAttemptTest, TheNextStartTellsAFailedUpdateFromOneThatTook) {
             EXPECT_EQ(answer->has_value(), c.failed) << c.what << " round " << round;
         }
         EXPECT_EQ(fs::exists(marker), c.kept) << c.what;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(read_file(marker), *c.content) << c.what << ": left untouched";
+        }
     }
 }
 
