@@ -17,6 +17,8 @@
 #include "runtime.hpp"
 #include "startup.hpp"
 #include "text.hpp"
+#include "update_attempt.hpp"
+#include "updater.hpp"
 
 namespace vost {
 namespace {
@@ -55,6 +57,7 @@ bool test_hooks_handler(platform::Invocation& invocation) {
 
 int run(int argc, char** argv, platform::AssetTable (*interface_assets)()) {
     platform::AppBuilder builder(argc, argv);
+    builder.plugin(updater::make_updater_plugin(argc, argv));
     builder.log_targets({.to_stdout = true, .to_log_dir = true, .to_webview = true});
 
     const char* hooks = std::getenv("VOST_TEST_HOOKS");
@@ -154,15 +157,15 @@ platform::CommandTable make_command_table() {
         return token ? Json(*token) : Json(nullptr);
     });
     t.add("check_for_app_update", Async, kNoArgs,
-          [](AppHandle) { return not_available("check_for_app_update"); });
+          [](AppHandle app) { return updater::check_for_app_update(app); });
     t.add("install_app_update", Async, kNoArgs,
-          [](AppHandle) { return not_available("install_app_update"); });
+          [](AppHandle app) { return updater::install_app_update(app); });
     t.add("restart_after_app_update", Sync, kNoArgs,
-          [](AppHandle) { return not_available("restart_after_app_update"); });
+          [](AppHandle app) { updater::restart_after_app_update(app); });
     t.add("get_failed_update_attempt", Sync, kNoArgs,
-          [](AppHandle) { return not_available("get_failed_update_attempt"); });
+          [](AppHandle app) { return update_attempt::get_failed_update_attempt_command(app); });
     t.add("clear_failed_update_attempt", Sync, kNoArgs,
-          [](AppHandle) { return not_available("clear_failed_update_attempt"); });
+          [](AppHandle app) { return update_attempt::clear_marker(app); });
     t.add("start_google_id_login", Sync, kNoArgs,
           [](AppHandle) { return not_available("start_google_id_login"); });
     t.add("save_dialog_file", Async, keys("base64Data", "suggestedName"),
