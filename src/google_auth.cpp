@@ -469,9 +469,15 @@ GoogleLoginThreads::~GoogleLoginThreads() {
         std::lock_guard lock(mutex_);
         entries.swap(entries_);
     }
-    for (auto& entry : entries)
-        if (entry.thread.joinable())
+    for (auto& entry : entries) {
+        if (!entry.thread.joinable())
+            continue;
+        // A sign-in thread can hold the last handle of the application and so end up here.
+        if (entry.thread.get_id() == std::this_thread::get_id())
+            entry.thread.detach();
+        else
             entry.thread.join();
+    }
 }
 
 std::expected<void, std::string> GoogleLoginThreads::start(

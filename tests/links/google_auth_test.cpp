@@ -431,9 +431,13 @@ TEST_F(GoogleLoginTest, TwoSignInsListenOnTwoPortsAndEndOnTheirOwn) {
 }
 
 TEST_F(GoogleLoginTest, ABrowserThatCannotStartIsTheCommandsError) {
+    // Neither the named browser nor xdg-open can be found.
     setenv("BROWSER", "/nonexistent/browser", 1);
+    std::string path = std::getenv("PATH");
+    setenv("PATH", log.parent_path().c_str(), 1);
     auto started = vost::start_google_id_login(app, settings, {5s, 20ms, 2s});
     ASSERT_FALSE(started);
+    setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(started.error(), "Tarayıcı açılamadı: No such file or directory");
     EXPECT_TRUE(outcomes(0).empty());
 }
