@@ -226,8 +226,12 @@ std::expected<HandOver, std::string> try_hand_over(const SingleInstanceOptions& 
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0)
         return std::unexpected(error_text(errno));
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
-        return HandOver::TryAgain;  // the first copy is starting or ending
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+        // No socket yet, or nobody listening: the first copy is starting or ending.
+        if (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN || errno == EINTR)
+            return HandOver::TryAgain;
+        return std::unexpected(fmt::format("cannot reach the running copy: {}", error_text(errno)));
+    }
     auto uid = peer_uid(fd.get());
     if (!uid || *uid != ::geteuid())
         return std::unexpected(
@@ -336,6 +340,9 @@ void SingleInstanceGuard::release() {
             current_->changed.notify_all();
         }
     }
+    // Either wakes the accept loop; the shutdown also works when no eventfd could be made.
+    if (listen_fd_ >= 0)
+        ::shutdown(listen_fd_, SHUT_RDWR);
     if (wake_fd_ >= 0) {
         std::uint64_t one = 1;
         while (::write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {
@@ -373,8 +380,12 @@ void SingleInstanceGuard::accept_loop() {
         if (!(fds[0].revents & POLLIN))
             continue;
         int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            // Out of descriptors and the like: the connection waits; do not spin on it.
+            if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
+        }
         Fd connection(fd);
         handle_connection(fd);
     }

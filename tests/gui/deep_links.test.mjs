@@ -56,9 +56,14 @@ try {
       assertEqual(await invoke('take_pending_reset_token'), { ok: true, value: null });
     }],
     ['a link opened with xdg-open reaches the running program', async () => {
+      // The program registers itself in the background once it runs.
       const entry = join(home, '.local/share/applications/vost-desktop-url-handler.desktop');
+      const mimeapps = join(home, '.config/mimeapps.list');
+      const registered = () => existsSync(mimeapps) &&
+        readFileSync(mimeapps, 'utf8').includes('x-scheme-handler/brenvika=vost-desktop-url-handler.desktop');
       const deadline = Date.now() + 10000;
-      while (!existsSync(entry) && Date.now() < deadline) await sleep(50);
+      while (!registered() && Date.now() < deadline) await sleep(50);
+      assert(registered(), 'the scheme was not registered');
       assert(readFileSync(entry, 'utf8').includes(`Exec=${binary} %u`), readFileSync(entry, 'utf8'));
       const opened = spawnSync('xdg-open', ['brenvika://reset-password?token=from-xdg-open'], { env: childEnv, timeout: 20000 });
       assertEqual(opened.status, 0, 'xdg-open:');
