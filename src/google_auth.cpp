@@ -527,16 +527,25 @@ std::expected<bool, std::string> start_google_id_login(const platform::AppHandle
     app.manage(std::make_shared<GoogleLoginThreads>());
     auto threads = app.state<GoogleLoginThreads>();
     auto shared_listener = std::make_shared<LoopbackListener>(std::move(*listener));
-    auto started = threads->start([app, shared_listener = std::move(shared_listener),
+    // Weak: the application must not be kept alive (or ended) by a sign-in thread.
+    std::weak_ptr<platform::AppCore> weak_app = app.core();
+    auto started = threads->start([weak_app, shared_listener = std::move(shared_listener),
                                    verifier = values.verifier, state = values.state, port = *port,
                                    timings](const std::atomic<bool>& stop) mutable {
         auto result = run_login_listener(*shared_listener, verifier, state, port, timings, &stop);
         if (stop.load())
             return;  // the program is closing; nobody is left to tell
+        auto core = weak_app.lock();
+        if (!core)
+            return;
+        platform::AppHandle app(core);
         if (result) {
             app.emit("google-login-success", to_json(*result));
         } else {
-            platform::log_warn("google-login", "sign-in ended: {}", result.error());
+            // Escaped: the text can hold what the redirect carried.
+            platform::log_warn("google-login", "sign-in ended: {}",
+                               platform::Json(result.error())
+                                   .dump(-1, ' ', false, platform::Json::error_handler_t::replace));
             app.emit("google-login-error", {{"message", result.error()}});
         }
         shared_listener.reset();  // the port is closed here
