@@ -8,13 +8,18 @@
 
 #include "context.hpp"
 #include "deep_link.hpp"
+#include "google_auth.hpp"
 #include "instance_secret.hpp"
 #include "logging.hpp"
 #include "platform/command_table.hpp"
+#include "platform/deep_link.hpp"
 #include "platform/log.hpp"
+#include "platform/save_dialog.hpp"
+#include "platform/single_instance.hpp"
 #include "platform/thread.hpp"
 #include "printer/commands.hpp"
 #include "runtime.hpp"
+#include "share.hpp"
 #include "startup.hpp"
 #include "text.hpp"
 #include "update_attempt.hpp"
@@ -57,6 +62,8 @@ bool test_hooks_handler(platform::Invocation& invocation) {
 
 int run(int argc, char** argv, platform::AssetTable (*interface_assets)()) {
     platform::AppBuilder builder(argc, argv);
+    builder.plugin(platform::single_instance_plugin(argc, argv, single_instance_callback));
+    builder.plugin(platform::deep_link_plugin(argc, argv));
     builder.plugin(updater::make_updater_plugin(argc, argv));
     builder.log_targets({.to_stdout = true, .to_log_dir = true, .to_webview = true});
 
@@ -86,6 +93,8 @@ int run(int argc, char** argv, platform::AssetTable (*interface_assets)()) {
 std::expected<void, std::string> app_setup(const platform::AppHandle& app) {
     AppMode mode = current_app_mode();
     app.manage(std::make_shared<PendingResetToken>());
+    handle_launch_urls(app);
+    subscribe_deep_link_listener(app);
     app.manage(std::make_shared<StartupState>());
 
     if (mode == AppMode::Offline) {
@@ -167,13 +176,19 @@ platform::CommandTable make_command_table() {
     t.add("clear_failed_update_attempt", Sync, kNoArgs,
           [](AppHandle app) { return update_attempt::clear_marker(app); });
     t.add("start_google_id_login", Sync, kNoArgs,
-          [](AppHandle) { return not_available("start_google_id_login"); });
+          [](AppHandle app) { return start_google_id_login(app); });
     t.add("save_dialog_file", Async, keys("base64Data", "suggestedName"),
-          [](std::string, std::string) { return not_available("save_dialog_file"); });
+          [](AppHandle app, std::string data, std::string name) {
+              return save_dialog_file(*platform::native_save_dialog(app), data, name);
+          });
     t.add("write_share_png", Async, keys("base64Data", "filename"),
-          [](AppHandle, std::string, std::string) { return not_available("write_share_png"); });
+          [](AppHandle app, std::string data, std::string name) {
+              return write_share_png(app, data, name);
+          });
     t.add("save_backup_file", Async, keys("base64Data", "suggestedName"),
-          [](std::string, std::string) { return not_available("save_backup_file"); });
+          [](AppHandle app, std::string data, std::string name) {
+              return save_backup_file(*platform::native_save_dialog(app), data, name);
+          });
 
     // Scales
     t.add("tare_scale", Sync, keys("id"), [](std::string) { return not_available("tare_scale"); });

@@ -22,6 +22,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 export function makeHome(prefix = 'vost-gui-') {
   const home = mkdtempSync(join(tmpdir(), prefix));
   for (const sub of ['.local/share', '.local/state', '.cache', 'Downloads']) mkdirSync(join(home, sub), { recursive: true });
+  mkdirSync(join(home, 'run'), { mode: 0o700 });
   return home;
 }
 
@@ -145,6 +146,8 @@ export function appEnv(home, extra = {}) {
     XDG_STATE_HOME: join(home, '.local/state'),
     XDG_CACHE_HOME: join(home, '.cache'),
     XDG_CONFIG_HOME: join(home, '.config'),
+    // The single-instance guard lives here: copies of other tests must not meet this one.
+    XDG_RUNTIME_DIR: join(home, 'run'),
     VOST_TEST_HOOKS: '1',
     WEBKIT_DISABLE_COMPOSITING_MODE: '1',
     NO_AT_BRIDGE: '1',
