@@ -180,13 +180,22 @@ void start_startup_thread(const platform::AppHandle& app, InstanceSecrets secret
         return;
     }
     try {
-        std::thread([app, secrets = std::move(secrets), options = std::move(options), run] {
-            try {
-                startup_thread(app, secrets, options, *run);
-            } catch (const std::exception& e) {
-                platform::log_error(kTarget, "the start-up thread failed: {}", e.what());
-                if (!run->cancelled())
-                    report_error(app, "sidecar", e.what());
+        std::thread([app, secrets = std::move(secrets), options = std::move(options),
+                     run]() mutable {
+            {
+                // Dropped before the end is announced: the exit path that waits for it may be
+                // about to tear the application down.
+                platform::AppHandle handle = std::move(app);
+                try {
+                    startup_thread(handle, secrets, options, *run);
+                } catch (const std::exception& e) {
+                    platform::log_error(kTarget, "the start-up thread failed: {}", e.what());
+                    if (!run->cancelled())
+                        report_error(
+                            handle,
+                            handle.state<postgres::PostgresState>() ? "sidecar" : "postgresql",
+                            e.what());
+                }
             }
             run->finish();
         }).detach();
