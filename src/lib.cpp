@@ -104,9 +104,7 @@ std::expected<void, std::string> app_setup(const platform::AppHandle& app) {
             return std::unexpected(secrets.error());
         }
         write_startup_banner(app);
-        StartupError unavailable{"sidecar", "offline mode is not available in this build yet"};
-        if (auto state = app.state<StartupState>()) state->set(unavailable);
-        app.emit("startup-error", to_json(StartupStatus(unavailable)));
+        start_startup_thread(app, std::move(*secrets));
         return {};
     }
     if (auto state = app.state<StartupState>()) state->set(StartupReady{});
@@ -118,8 +116,12 @@ void on_run_event(const platform::AppHandle& app, platform::RunEvent event) {
     if (event == platform::RunEvent::Exit) shutdown_services(app);
 }
 
-void shutdown_services(const platform::AppHandle&) {
-    // The local API service and PostgreSQL are added with offline mode.
+void shutdown_services(const platform::AppHandle& app) {
+    // A start still under way finishes its current step first, so that what it starts is seen
+    // (and stopped) here rather than left running.
+    stop_startup_thread(app);
+    if (auto api = app.state<sidecar::ApiProcess>()) api->stop();
+    if (auto pg = app.state<postgres::PostgresState>()) pg->stop();
 }
 
 namespace {
@@ -160,7 +162,9 @@ platform::CommandTable make_command_table() {
     t.add("get_startup_state", Sync, kNoArgs,
           [](State<StartupState> state) { return Json(to_json(state->get())); });
     t.add("get_db_connection_info", Sync, kNoArgs,
-          [](AppHandle) { return not_available("get_db_connection_info"); });
+          [](AppHandle app) -> std::expected<Json, std::string> {
+              return db_connection_info(app);
+          });
     t.add("take_pending_reset_token", Sync, kNoArgs, [](State<PendingResetToken> pending) {
         auto token = pending->take();
         return token ? Json(*token) : Json(nullptr);
