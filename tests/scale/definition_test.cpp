@@ -209,8 +209,8 @@ TEST(ProtocolRegistry, DefinitionsStandBeforeTheGenericParser) {
     EXPECT_FALSE(registry.add_definition(R"j({"id":"b","name":"broken"})j"));
     EXPECT_EQ(registry.get("b")->name(), "B");
     EXPECT_EQ(registry.infos().front(), (ProtocolInfo{"b", "B", false}));
-    EXPECT_EQ(nlohmann::json(registry.infos().front()),
-              nlohmann::json::parse(R"j({"id":"b","name":"B","supportsTare":false})j"));
+    EXPECT_EQ(nlohmann::ordered_json(registry.infos().front()),
+              nlohmann::ordered_json::parse(R"j({"id":"b","name":"B","supportsTare":false})j"));
 }
 
 class DefinitionsDir : public ::testing::Test {
