@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 namespace vost::scale {
 namespace {
