@@ -43,13 +43,13 @@ HidDeviceInfo first_scale() {
 TEST(HidScales, ListsDevicesOfTheScaleUsagePageInOrder) {
     auto keyboard = scale("hidraw1", 0x1111, 0x2222);
     keyboard.descriptor = testing::keyboard_report_descriptor();
-    auto bare = FakeHidDevices::Device{"hidraw2", 0x0B67, 0x555E, "", "", ""};
+    auto bare = FakeHidDevices::Device{"hidraw2", 0x7E57, 0x0001, "", "", ""};
     FakeHidDevices fake({scale("hidraw0", 0x1234, 0x5678), keyboard, bare});
 
     const std::vector<HidDeviceInfo> expected = {
         {"/dev/hidraw0", "Terazi Sanayi", "Posta Terazisi 15", "SN-0001", 0x1234, 0x5678},
         // A device without texts has none, rather than empty ones.
-        {"/dev/hidraw2", std::nullopt, std::nullopt, std::nullopt, 0x0B67, 0x555E},
+        {"/dev/hidraw2", std::nullopt, std::nullopt, std::nullopt, 0x7E57, 0x0001},
     };
     auto listed = list_hid_scales();
     ASSERT_TRUE(listed.has_value()) << listed.error().display();
@@ -66,10 +66,10 @@ TEST(HidScales, NoDevicesIsAnEmptyList) {
 }
 
 TEST(HidTransport, ReadsReportsIntoWeights) {
-    FakeHidDevices fake({scale("hidraw0", 0x0922, 0x8003)});
+    FakeHidDevices fake({scale("hidraw0", 0x0A1B, 0x00C5)});
     auto transport = HidTransport::open(first_scale(), &blocking_read);
     ASSERT_TRUE(transport.has_value()) << transport.error().display();
-    EXPECT_EQ(transport->describe(), "HID 0922:8003");
+    EXPECT_EQ(transport->describe(), "HID 0A1B:00C5");
 
     const HidPos protocol;
     FrameBuffer frames(protocol.framing());
@@ -112,7 +112,7 @@ TEST(HidTransport, ReadsReportsIntoWeights) {
 }
 
 TEST(HidTransport, AnUnpluggedScaleIsADisconnection) {
-    FakeHidDevices fake({scale("hidraw0", 0x0922, 0x8003)});
+    FakeHidDevices fake({scale("hidraw0", 0x0A1B, 0x00C5)});
     auto transport = HidTransport::open(first_scale(), &blocking_read);
     ASSERT_TRUE(transport.has_value()) << transport.error().display();
     fake.unplug("/dev/hidraw0");
@@ -124,7 +124,7 @@ TEST(HidTransport, AnUnpluggedScaleIsADisconnection) {
 }
 
 TEST(HidTransport, SilenceIsATimeOut) {
-    FakeHidDevices fake({scale("hidraw0", 0x0922, 0x8003)});
+    FakeHidDevices fake({scale("hidraw0", 0x0A1B, 0x00C5)});
     // hidapi's own timed wait: the faked device never becomes readable.
     auto transport = SystemTransportFactory{}.open_hid(first_scale());
     ASSERT_TRUE(transport.has_value()) << transport.error().display();
@@ -138,7 +138,7 @@ TEST(HidTransport, SilenceIsATimeOut) {
 }
 
 TEST(HidTransport, TimeOutsInWholeMillisecondsWithinRange) {
-    FakeHidDevices fake({scale("hidraw0", 0x0922, 0x8003)});
+    FakeHidDevices fake({scale("hidraw0", 0x0A1B, 0x00C5)});
     std::vector<int> waits;
     auto transport = HidTransport::open(
         first_scale(), [&](hid_device_*, unsigned char*, std::size_t, int milliseconds) {
@@ -157,10 +157,10 @@ TEST(HidTransport, TimeOutsInWholeMillisecondsWithinRange) {
 }
 
 TEST(HidTransport, TakesNoCommands) {
-    FakeHidDevices fake({scale("hidraw0", 0x0922, 0x8003)});
+    FakeHidDevices fake({scale("hidraw0", 0x0A1B, 0x00C5)});
     auto transport = SystemTransportFactory{}.open_hid(first_scale());
     ASSERT_TRUE(transport.has_value()) << transport.error().display();
-    EXPECT_EQ((*transport)->describe(), "HID 0922:8003");
+    EXPECT_EQ((*transport)->describe(), "HID 0A1B:00C5");
     const std::uint8_t tare[] = {'T', '\r', '\n'};
     auto written = (*transport)->write(tare);
     ASSERT_FALSE(written.has_value());
@@ -169,16 +169,16 @@ TEST(HidTransport, TakesNoCommands) {
 }
 
 TEST(HidTransport, OpenFailures) {
-    FakeHidDevices fake({scale("hidraw0", 0x0922, 0x8003)});
+    FakeHidDevices fake({scale("hidraw0", 0x0A1B, 0x00C5)});
     struct Case {
         HidDeviceInfo device;
         std::string text;
     };
     const Case cases[] = {
-        {{"/dev/hidraw7", {}, {}, {}, 0x0922, 0x8003},
-         "HID 0922:8003: Failed to open a device with path '/dev/hidraw7': No such file or "
+        {{"/dev/hidraw7", {}, {}, {}, 0x0A1B, 0x00C5},
+         "HID 0A1B:00C5: Failed to open a device with path '/dev/hidraw7': No such file or "
          "directory"},
-        {{std::string("/dev/hidraw0\0x", 14), {}, {}, {}, 0x0922, 0x8003},
+        {{std::string("/dev/hidraw0\0x", 14), {}, {}, {}, 0x0A1B, 0x00C5},
          "device path contains a zero byte at position 12"},
     };
     for (const auto& c : cases) {
@@ -193,7 +193,7 @@ TEST(HidTransport, OpenFailures) {
 // Discovery lists while connections open, close and read: hidapi's shared state is only touched
 // under its lock, so every answer stays whole.
 TEST(HidTransport, ListingWhileOtherThreadsOpenAndRead) {
-    FakeHidDevices fake({scale("hidraw0", 0x0922, 0x8003), scale("hidraw1", 0x0922, 0x8004)});
+    FakeHidDevices fake({scale("hidraw0", 0x0A1B, 0x00C5), scale("hidraw1", 0x0A1B, 0x00C6)});
     const auto devices = list_hid_scales().value();
     ASSERT_EQ(devices.size(), 2u);
     std::atomic<int> failures{0};

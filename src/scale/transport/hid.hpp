@@ -43,7 +43,7 @@ class HidTransport final : public ScaleTransport {
                                                     std::chrono::milliseconds timeout) override;
     // Always refused: HID scales take no commands.
     std::expected<void, TransportError> write(std::span<const std::uint8_t> bytes) override;
-    // "HID 0922:8003"
+    // "HID 0A1B:00C5": vendor and product ids in upper-case hexadecimal
     std::string describe() const override { return description_; }
 
   private:
