@@ -3,9 +3,13 @@
 // scale that can be unplugged and plugged back under the same port name, a transport factory
 // that lists pseudo-terminals as USB adapters, and a log capture.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -70,6 +74,11 @@ class RecordingSink final : public EventSink {
         add({"weight", id, weight, std::nullopt, std::nullopt, Clock::now()});
     }
     void connection(const std::string& id, const ConnectionStatus& status) override {
+        // A slow window side, as seen from the connection threads only.
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        if (std::string_view(name).starts_with("scale-"))
+            std::this_thread::sleep_for(slow_reports.load());
         add({"connection", id, std::nullopt, status, std::nullopt, Clock::now()});
     }
     void diagnostic(const std::string& id, const DiagnosticEntry& entry) override {
@@ -78,6 +87,8 @@ class RecordingSink final : public EventSink {
     void discovery(const DiscoveryProgress&) override {
         add({"discovery", "", std::nullopt, std::nullopt, std::nullopt, Clock::now()});
     }
+
+    std::atomic<std::chrono::milliseconds> slow_reports{std::chrono::milliseconds(0)};
 
     std::vector<Event> events(const std::string& kind, const std::string& id = "") {
         std::lock_guard lock(mutex_);
@@ -177,29 +188,74 @@ class PluggableScale {
   public:
     explicit PluggableScale(std::filesystem::path port) : port_(std::move(port)) { plug(); }
 
-    const std::string port() const { return port_.string(); }
-    vost::testing::PtyPair& pty() { return *pty_; }
-    bool plugged() const { return pty_ != nullptr; }
+    std::string port() const { return port_.string(); }
 
     void plug() {
+        std::lock_guard lock(mutex_);
         pty_ = std::make_unique<vost::testing::PtyPair>();
         std::error_code ec;
         std::filesystem::remove(port_, ec);
         std::filesystem::create_symlink(pty_->slave_path(), port_);
     }
     void unplug() {
+        std::lock_guard lock(mutex_);
         std::error_code ec;
         std::filesystem::remove(port_, ec);
         pty_.reset();  // hang-up: the open port's next read fails
     }
-    void send(std::string_view bytes) { pty_->send(bytes); }
+    void send(std::string_view bytes) {
+        std::lock_guard lock(mutex_);
+        pty_->send(bytes);
+    }
+    // Sends what fits without waiting (nobody may be reading); nothing while unplugged.
+    void offer(std::string_view bytes) {
+        std::lock_guard lock(mutex_);
+        if (!pty_)
+            return;
+        const int fd = pty_->master_fd();
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        (void)!::write(fd, bytes.data(), bytes.size());
+    }
     std::string receive(std::size_t count, std::chrono::milliseconds timeout) {
+        std::lock_guard lock(mutex_);
         return pty_->receive(count, timeout);
     }
 
   private:
     std::filesystem::path port_;
+    std::mutex mutex_;
     std::unique_ptr<vost::testing::PtyPair> pty_;
+};
+
+// Keeps scales talking on a thread of its own until destroyed.
+class Chatter {
+  public:
+    Chatter(std::vector<std::pair<PluggableScale*, std::string>> lines,
+            std::chrono::milliseconds every)
+        : thread_([this, lines = std::move(lines), every] {
+              std::unique_lock lock(mutex_);
+              while (!stop_) {
+                  lock.unlock();
+                  for (const auto& [scale, line] : lines)
+                      scale->offer(line);
+                  lock.lock();
+                  wake_.wait_for(lock, every, [this] { return stop_; });
+              }
+          }) {}
+    ~Chatter() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_;
 };
 
 // Opens real serial ports (the pseudo-terminals) and answers a port listing the test sets,
