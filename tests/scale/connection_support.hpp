@@ -115,12 +115,13 @@ class RecordingSink final : public EventSink {
     bool wait(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = 5s) {
         const auto deadline = Clock::now() + timeout;
         std::unique_lock lock(mutex_);
-        while (true) {
+        for (;;) {
+            const auto seen = events_.size();
             lock.unlock();
             if (predicate())
                 return true;
             lock.lock();
-            if (wake_.wait_until(lock, deadline) == std::cv_status::timeout) {
+            if (!wake_.wait_until(lock, deadline, [&] { return events_.size() != seen; })) {
                 lock.unlock();
                 return predicate();
             }

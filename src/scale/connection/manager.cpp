@@ -80,9 +80,13 @@ std::expected<void, ScaleError> ScaleManager::connect(const ScaleConfig& config)
     }
 
     try {
-        std::thread thread([context = std::move(context)]() mutable {
+        std::thread thread([context = std::move(context)]() mutable noexcept {
             const auto state = context.state;
-            platform::set_current_thread_name(fmt::format("scale-{}", context.scale_id));
+            try {
+                platform::set_current_thread_name(fmt::format("scale-{}", context.scale_id));
+            } catch (...) {
+                // An unnamed thread still weighs.
+            }
             run_connection(std::move(context));
             state->done.finish();
         });
