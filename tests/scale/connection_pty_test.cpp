@@ -1,6 +1,5 @@
 // The connection manager against simulated scales on pseudo-terminals.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -284,12 +283,10 @@ TEST_F(Connections, AFloodOfGarbageNeitherStopsNorFloodsTheConnection) {
     // Readings never start with a byte above 0x7F; this keeps chance readings out.
     for (std::size_t i = 0; i < garbage.size(); i += 97)
         garbage[i] = '\xFF';
-    std::thread writer([&] {
-        for (std::size_t i = 0; i < garbage.size(); i += 4096)
-            scale.send(std::string_view(garbage).substr(i, 4096));
-        scale.send("\r\nS 4.321 g\r\n");
-    });
-    writer.join();
+    // Sent while the connection reads: the line's buffer is far smaller than the flood.
+    for (std::size_t i = 0; i < garbage.size(); i += 4096)
+        scale.send(std::string_view(garbage).substr(i, 4096));
+    scale.send("\r\nS 4.321 g\r\n");
     ASSERT_TRUE(recorder->wait(
         [&] {
             auto weights = recorder->weights("a");
