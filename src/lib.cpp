@@ -9,16 +9,28 @@
 #include "context.hpp"
 #include "deep_link.hpp"
 #include "instance_secret.hpp"
+#include "logging.hpp"
 #include "platform/command_table.hpp"
 #include "platform/log.hpp"
 #include "platform/thread.hpp"
 #include "runtime.hpp"
 #include "startup.hpp"
+#include "text.hpp"
 
 namespace vost {
 namespace {
 
 constexpr std::size_t kContextStackSize = 8u * 1024u * 1024u;
+
+// The first lines of this start in "api.log"; silently skipped when the log is unavailable.
+void write_startup_banner(const platform::AppHandle& app) {
+    auto path = logging::api_log_path(app);
+    if (!path) return;
+    auto file = logging::open_api_log(app);
+    if (!file) return;
+    logging::write_event(*file, "=== Brenvika startup ===");
+    logging::write_event(*file, fmt::format("log file: {}", path->string()));
+}
 
 [[noreturn]] void fatal(std::string_view message) {
     fmt::print(stderr, "[vost] fatal: {}\n", message);
@@ -78,6 +90,7 @@ std::expected<void, std::string> app_setup(const platform::AppHandle& app) {
             fmt::print(stderr, "[vost] Failed to load instance secrets: {}\n", secrets.error());
             return std::unexpected(secrets.error());
         }
+        write_startup_banner(app);
         StartupError unavailable{"sidecar", "offline mode is not available in this build yet"};
         if (auto state = app.state<StartupState>()) state->set(unavailable);
         app.emit("startup-error", to_json(StartupStatus(unavailable)));
@@ -126,7 +139,11 @@ platform::CommandTable make_command_table() {
 
     // Application shell
     t.add("quit_app", Sync, kNoArgs, [](AppHandle app) { app.exit(0); });
-    t.add("get_log_dir", Sync, kNoArgs, [](AppHandle) { return not_available("get_log_dir"); });
+    t.add("get_log_dir", Sync, kNoArgs, [](AppHandle app) -> std::expected<Json, std::string> {
+        auto dir = logging::log_dir(app);
+        if (!dir) return std::unexpected(dir.error());
+        return Json(lossy_utf8(dir->string()));
+    });
     t.add("get_startup_state", Sync, kNoArgs,
           [](State<StartupState> state) { return Json(to_json(state->get())); });
     t.add("get_db_connection_info", Sync, kNoArgs,

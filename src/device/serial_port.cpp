@@ -198,7 +198,7 @@ std::expected<std::size_t, SerialError> SerialPort::read(std::span<std::uint8_t>
     if (buffer.empty())
         return 0;
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(poll_timeout_ms(timeout));
     for (;;) {
         pollfd pfd{fd_, POLLIN, 0};
         const auto left =

@@ -15,6 +15,8 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 bool has_non_blank(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {

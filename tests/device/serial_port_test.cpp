@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "support/pty_pair.hpp"
 
@@ -84,6 +85,17 @@ TEST(SerialPortPty, HangUpIsAnErrorNotEndlessEmptyReads) {
     auto n = port->read(buffer, 1000ms);
     ASSERT_FALSE(n.has_value());
     EXPECT_EQ(n.error().kind, SerialError::Kind::Disconnected);
+}
+
+TEST(SerialPortPty, WriteGivesUpWhenTheDeviceStopsReading) {
+    PtyPair pty;
+    auto port = SerialPort::open(pty.slave_path(), {});
+    ASSERT_TRUE(port.has_value());
+    // Nobody reads the other side: the queue fills and the write times out instead of hanging.
+    const std::vector<std::uint8_t> lots(1 << 20, 'x');
+    auto written = port->write_all(lots, 100ms);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().kind, SerialError::Kind::TimedOut);
 }
 
 TEST(SerialPortPty, ControlLinesThatAPtyRefusesDoNotFailTheOpen) {

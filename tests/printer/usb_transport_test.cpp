@@ -12,6 +12,7 @@ using vost::printer::transport::open_transport;
 using vost::printer::transport::TransportOptions;
 using vost::printer::transport::UsbTransport;
 using vost::testing::FakeUsbPrinters;
+using vost::testing::new_fds_once_settled;
 using vost::testing::open_fds;
 using vost::testing::usb_descriptors;
 
@@ -143,7 +144,7 @@ TEST(UsbTransport, FailuresGiveTheirMessageAndLeaveNothingOpen) {
                 EXPECT_EQ(written.error(), c.write_error) << c.what;
             }
         }
-        EXPECT_EQ(open_fds(), before) << c.what;
+        EXPECT_EQ(new_fds_once_settled(before), std::set<std::string>{}) << c.what;
         auto log = fake.log();
         EXPECT_EQ(log.releases, log.claims) << c.what;  // whatever was claimed was released
     }

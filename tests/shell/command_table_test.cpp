@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 #include "deep_link.hpp"
@@ -188,4 +190,28 @@ TEST_F(CommandTableTest, ShellCommandsAnswerFromManagedState) {
     EXPECT_EQ(quit->value, nullptr);
     frontend->drain();
     EXPECT_TRUE(frontend->quit_requested());
+}
+
+TEST_F(CommandTableTest, LogDirIsCreatedAndAnUncreatableOneIsReported) {
+    namespace fs = std::filesystem;
+    fs::path base = fs::temp_directory_path() / ("vost-logdir-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    setenv("XDG_DATA_HOME", base.c_str(), 1);
+    auto answer = invoke("get_log_dir", Json::object());
+    ASSERT_TRUE(answer && answer->ok) << answer->value.dump();
+    fs::path expected = base / "app.brenvika.desktop.test" / "logs";
+    EXPECT_EQ(answer->value, expected.string());
+    EXPECT_TRUE(fs::is_directory(expected));
+
+    // A file where the data directory should be: root ignores modes, not this.
+    fs::remove_all(base);
+    fs::create_directories(base);
+    std::ofstream(base / "app.brenvika.desktop.test") << "x";
+    answer = invoke("get_log_dir", Json::object());
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok);
+    EXPECT_THAT(answer->value.get<std::string>(),
+                ::testing::StartsWith("cannot create logs dir " + expected.string() + ": "));
+    unsetenv("XDG_DATA_HOME");
+    fs::remove_all(base);
 }

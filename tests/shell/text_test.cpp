@@ -17,3 +17,8 @@ TEST(Utf8, AcceptsWellFormedAndRefusesTheRest) {
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(vost::is_valid_utf8(text), ok);
 }
+
+TEST(Utf8, LossyReplacesEachBadByte) {
+    EXPECT_EQ(vost::lossy_utf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(vost::lossy_utf8("/home/ş"), "/home/ş");
+}

@@ -1,0 +1,69 @@
+-- Schema of brenvika-api.
+--
+-- Run once by psql when a cluster is created, and again by the service at every start, so every
+-- statement must be safe to repeat: create with IF NOT EXISTS, add columns with
+-- ADD COLUMN IF NOT EXISTS. One transaction: a failure leaves the database as it was.
+--
+-- Conventions for every family's tables:
+--   * ids are uuid (gen_random_uuid); every business row carries company_id;
+--   * money, weights, fineness and rates are numeric (exact decimals), never float/real;
+--   * times are timestamptz; texts are text with CHECKs where the service relies on a form.
+
+SET client_min_messages = warning;
+
+BEGIN;
+
+CREATE TABLE IF NOT EXISTS schema_version (
+    version     integer PRIMARY KEY,
+    applied_at  timestamptz NOT NULL DEFAULT now()
+);
+
+-- A company is a tenant. A branch (sub-company) is a company whose parent is its main company.
+CREATE TABLE IF NOT EXISTS companies (
+    id                 uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    parent_company_id  uuid REFERENCES companies (id) ON DELETE RESTRICT,
+    name               text NOT NULL CHECK (length(btrim(name)) >= 2),
+    base_currency      text NOT NULL DEFAULT 'TRY' CHECK (base_currency ~ '^[A-Z]{3}$'),
+    is_archived        boolean NOT NULL DEFAULT false,
+    created_at         timestamptz NOT NULL DEFAULT now(),
+    updated_at         timestamptz NOT NULL DEFAULT now(),
+    CHECK (parent_company_id IS NULL OR parent_company_id <> id)
+);
+CREATE INDEX IF NOT EXISTS companies_parent_idx ON companies (parent_company_id);
+
+-- Sign-in names and e-mail addresses are unique across the whole service (sign-in names no
+-- company) and stored lower-cased.
+CREATE TABLE IF NOT EXISTS users (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    company_id      uuid NOT NULL REFERENCES companies (id) ON DELETE CASCADE,
+    username        text NOT NULL CHECK (username ~ '^[a-z0-9]{3,32}$'),
+    email           text CHECK (email IS NULL OR email = lower(email)),
+    name            text NOT NULL CHECK (length(btrim(name)) >= 1),
+    role            text NOT NULL CHECK (role IN ('OWNER', 'VIEWER', 'CRAFTSMAN')),
+    password_hash   text,              -- Argon2id, libsodium's encoded form; NULL: no password
+    email_verified  boolean NOT NULL DEFAULT false,
+    is_active       boolean NOT NULL DEFAULT true,
+    last_login_at   timestamptz,
+    created_at      timestamptz NOT NULL DEFAULT now(),
+    updated_at      timestamptz NOT NULL DEFAULT now()
+);
+CREATE UNIQUE INDEX IF NOT EXISTS users_username_key ON users (username);
+CREATE UNIQUE INDEX IF NOT EXISTS users_email_key ON users (email) WHERE email IS NOT NULL;
+CREATE INDEX IF NOT EXISTS users_company_idx ON users (company_id);
+
+-- One row per issued access token; signing out revokes it.
+CREATE TABLE IF NOT EXISTS sessions (
+    id               uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    user_id          uuid NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    created_at       timestamptz NOT NULL DEFAULT now(),
+    expires_at       timestamptz NOT NULL,
+    revoked_at       timestamptz,
+    client_platform  text,
+    remote_addr      text,
+    CHECK (expires_at > created_at)
+);
+CREATE INDEX IF NOT EXISTS sessions_user_idx ON sessions (user_id);
+
+INSERT INTO schema_version (version) VALUES (1) ON CONFLICT (version) DO NOTHING;
+
+COMMIT;

@@ -1,0 +1,1 @@
+../api/sql/init-db.sql

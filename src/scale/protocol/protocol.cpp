@@ -1,0 +1,9 @@
+#include "scale/protocol/protocol.hpp"
+
+namespace vost::scale {
+
+void to_json(nlohmann::json& j, const ProtocolInfo& info) {
+    j = nlohmann::json{{"id", info.id}, {"name", info.name}, {"supportsTare", info.supports_tare}};
+}
+
+}  // namespace vost::scale

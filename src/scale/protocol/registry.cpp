@@ -1,0 +1,117 @@
+#include "scale/protocol/registry.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/log.hpp"
+#include "scale/protocol/generic_ascii.hpp"
+
+namespace vost::scale {
+namespace {
+
+constexpr std::string_view kGenericId = "generic-ascii";
+
+// The whole file as text, or the system's error text.
+std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(std::string(std::strerror(errno)));
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        int err = n < 0 ? errno : 0;
+        ::close(fd);
+        if (err != 0)
+            return std::unexpected(std::string(std::strerror(err)));
+        return text;
+    }
+}
+
+}  // namespace
+
+ProtocolRegistry ProtocolRegistry::builtin() {
+    ProtocolRegistry registry;
+    registry.append(std::make_shared<GenericAscii>(WeightUnit::Gram));
+    return registry;
+}
+
+ProtocolRegistry::ProtocolPtr ProtocolRegistry::get(std::string_view id) const {
+    for (const auto& protocol : protocols_)
+        if (protocol->id() == id)
+            return protocol;
+    return nullptr;
+}
+
+std::expected<void, DefinitionError> ProtocolRegistry::add_definition(std::string_view json_text) {
+    auto protocol = DefinedProtocol::from_json(json_text);
+    if (!protocol)
+        return std::unexpected(protocol.error());
+    insert_definition(std::make_shared<DefinedProtocol>(std::move(*protocol)));
+    return {};
+}
+
+void ProtocolRegistry::insert_definition(ProtocolPtr protocol) {
+    std::erase_if(protocols_, [&](const ProtocolPtr& p) { return p->id() == protocol->id(); });
+    auto generic = std::find_if(protocols_.begin(), protocols_.end(),
+                                [](const ProtocolPtr& p) { return p->id() == kGenericId; });
+    protocols_.insert(generic, std::move(protocol));
+}
+
+std::vector<std::string> ProtocolRegistry::load_definitions_dir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    if (ec)
+        return {};
+    std::vector<std::filesystem::path> paths;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        const auto& path = it->path();
+        if (path.extension() == ".json")
+            paths.push_back(path);
+    }
+    std::sort(paths.begin(), paths.end(),
+              [](const auto& a, const auto& b) { return a.native() < b.native(); });
+
+    std::vector<std::string> problems;
+    for (const auto& path : paths) {
+        auto text = read_file(path);
+        if (!text) {
+            problems.push_back(fmt::format("{}: {}", path.string(), text.error()));
+            continue;
+        }
+        if (auto added = add_definition(*text); !added)
+            problems.push_back(fmt::format("{}: {}", path.string(), added.error().display()));
+    }
+    return problems;
+}
+
+std::vector<ProtocolInfo> ProtocolRegistry::infos() const {
+    std::vector<ProtocolInfo> out;
+    out.reserve(protocols_.size());
+    for (const auto& protocol : protocols_)
+        out.push_back(protocol->info());
+    return out;
+}
+
+ProtocolRegistry build_registry_from(const std::filesystem::path& definitions_dir) {
+    auto registry = ProtocolRegistry::builtin();
+    for (const auto& problem : registry.load_definitions_dir(definitions_dir))
+        platform::log_warn("scale.protocol", "tanım dosyası atlandı — {}", problem);
+    return registry;
+}
+
+}  // namespace vost::scale

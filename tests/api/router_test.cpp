@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app.hpp"
+#include "catalogue.hpp"
+#include "http/dispatch.hpp"
+
+namespace brenvika::http {
+namespace {
+
+Request request(std::string method, std::string path, std::optional<std::string> origin = {}) {
+    Request r;
+    r.method = std::move(method);
+    r.path = std::move(path);
+    if (origin)
+        r.headers.emplace("Origin", *origin);
+    return r;
+}
+
+std::optional<std::string> header(const Reply& reply, std::string_view name) {
+    for (const auto& [k, v] : reply.headers) {
+        if (k == name)
+            return v;
+    }
+    return std::nullopt;
+}
+
+TEST(Router, LiteralSegmentsWinOverParameters) {
+    Router router;
+    router.add("GET", "/accounts/{id}", "getAccount");
+    router.add("GET", "/accounts/summary", "getAccountSummary");
+    router.add("GET", "/accounts/{id}/summary", "getAccountTradeSummary");
+    router.add("DELETE", "/accounts/{id}", "deleteAccount");
+
+    struct Case {
+        std::string method, path, operation;
+        std::unordered_map<std::string, std::string> params;
+    };
+    const std::vector<Case> cases = {
+        {"GET", "/accounts/summary", "getAccountSummary", {}},
+        {"GET", "/accounts/7", "getAccount", {{"id", "7"}}},
+        {"GET", "/accounts/summary/summary", "getAccountTradeSummary", {{"id", "summary"}}},
+        {"HEAD", "/accounts/7", "getAccount", {{"id", "7"}}},
+        {"DELETE", "/accounts/summary", "deleteAccount", {{"id", "summary"}}},
+        {"GET", "/accounts/7/", "getAccount", {{"id", "7"}}},
+        // An encoded slash stays inside its segment.
+        {"GET", "/accounts/a%2Fb", "getAccount", {{"id", "a/b"}}},
+    };
+    for (const auto& c : cases) {
+        const auto match = router.match(c.method, c.path);
+        const auto* found = std::get_if<RouteMatch>(&match);
+        ASSERT_NE(found, nullptr) << c.method << " " << c.path;
+        EXPECT_EQ(found->route->operation, c.operation) << c.path;
+        EXPECT_EQ(found->params, c.params) << c.path;
+    }
+}
+
+TEST(Router, UnknownPathsAndWrongMethodsAreTold) {
+    Router router;
+    router.add("GET", "/auth/me", "getMe");
+    router.add("POST", "/auth/login", "login");
+    router.add("GET", "/users/{id}", "x");
+    router.add("PUT", "/users/{id}", "y");
+
+    EXPECT_TRUE(std::holds_alternative<NoRoute>(router.match("GET", "/auth/you")));
+    EXPECT_TRUE(std::holds_alternative<NoRoute>(router.match("GET", "/auth")));
+    EXPECT_TRUE(std::holds_alternative<NoRoute>(router.match("GET", "/users/%zz")));
+    EXPECT_TRUE(std::holds_alternative<NoRoute>(router.match("GET", "/users//")));
+    const auto wrong = router.match("GET", "/auth/login");
+    ASSERT_TRUE(std::holds_alternative<WrongMethod>(wrong));
+    EXPECT_EQ(std::get<WrongMethod>(wrong).allow, "POST, OPTIONS");
+    EXPECT_EQ(std::get<WrongMethod>(router.match("DELETE", "/users/1")).allow, "GET, PUT, OPTIONS");
+}
+
+// Every operation of the catalogue is reachable at its own method and path, and answers in the
+// envelope: NOT_IMPLEMENTED until its family is built.
+TEST(Catalogue, EveryOperationIsRoutedToItself) {
+    Router router = catalogue_router();
+    router.implement("login", [](const Request&) -> Result { return ok(nullptr); });
+    const CorsPolicy cors({"vost://localhost"});
+
+    std::set<std::pair<std::string_view, std::string_view>> seen;
+    for (const auto& op : catalogue()) {
+        std::string path = std::string(kApiPrefix);
+        std::string_view pattern = op.path;
+        // Fill each {name} with a value that looks like an id.
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+            if (pattern[i] == '{') {
+                path += "f0e1d2c3";
+                i = pattern.find('}', i);
+            } else {
+                path += pattern[i];
+            }
+        }
+        auto req = request(std::string(op.method), path, "vost://localhost");
+        const auto match = router.match(op.method, path);
+        const auto* found = std::get_if<RouteMatch>(&match);
+        ASSERT_NE(found, nullptr) << op.name;
+        // Two operations share GET /product-kinds: the first one listed answers.
+        if (seen.insert({op.method, op.path}).second) {
+            EXPECT_EQ(found->route->operation, op.name) << path;
+        }
+
+        const Reply reply = dispatch(router, cors, req, path);
+        EXPECT_EQ(header(reply, "Access-Control-Allow-Origin"), "vost://localhost") << op.name;
+        if (op.name == "login") {
+            EXPECT_EQ(reply.status, 200);
+            continue;
+        }
+        EXPECT_EQ(reply.status, 501) << op.name;
+        EXPECT_EQ(reply.body["error"]["code"], "NOT_IMPLEMENTED") << op.name;
+        EXPECT_TRUE(reply.body["error"]["message"].is_string());
+        EXPECT_TRUE(reply.body["error"]["details"].is_array());
+
+        auto preflight = request("OPTIONS", path, "vost://localhost");
+        const Reply pre = dispatch(router, cors, preflight, path);
+        EXPECT_EQ(pre.status, 204) << op.name;
+        EXPECT_EQ(header(pre, "Access-Control-Allow-Origin"), "vost://localhost") << op.name;
+    }
+    EXPECT_GE(catalogue().size(), 150u);
+}
+
+TEST(Cors, OnlyListedOriginsAreGranted) {
+    const CorsPolicy cors({"vost://localhost", "http://vost.localhost"});
+    struct Case {
+        std::optional<std::string> origin;
+        std::optional<std::string> requested_headers;
+        int status;
+        std::optional<std::string> allow_origin;
+        std::optional<std::string> allow_headers;
+    };
+    const std::string defaults(kAllowedHeaders);
+    const std::vector<Case> cases = {
+        {"vost://localhost", std::nullopt, 204, "vost://localhost", defaults},
+        {"http://vost.localhost", "authorization, x-client-platform", 204, "http://vost.localhost",
+         "authorization, x-client-platform"},
+        // Only header names are echoed.
+        {"vost://localhost", "x\r\nSet-Cookie: a=b", 204, "vost://localhost", defaults},
+        {"http://evil.example", std::nullopt, 403, std::nullopt, std::nullopt},
+        {"VOST://LOCALHOST", std::nullopt, 403, std::nullopt, std::nullopt},
+        {"null", std::nullopt, 403, std::nullopt, std::nullopt},
+        {std::nullopt, std::nullopt, 204, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto result = cors.preflight(c.origin, c.requested_headers);
+        const Reply reply = result ? *result : render(result.error());
+        EXPECT_EQ(reply.status, c.status) << c.origin.value_or("(none)");
+        EXPECT_EQ(header(reply, "Access-Control-Allow-Origin"), c.allow_origin);
+        EXPECT_EQ(header(reply, "Access-Control-Allow-Headers"), c.allow_headers);
+        if (c.status == 403) {
+            EXPECT_EQ(reply.body["error"]["code"], "ORIGIN_NOT_ALLOWED");
+        }
+    }
+}
+
+TEST(Dispatch, FailuresLeaveInTheEnvelope) {
+    Router router;
+    router.add("GET", "/api/v1/auth/me", "getMe");
+    router.add("GET", "/api/v1/boom", "boom", [](const Request&) -> Result {
+        throw std::runtime_error("driver said: password=secret");
+    });
+    const CorsPolicy cors({});
+    struct Case {
+        std::string method, path;
+        int status;
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {"GET", "/api/v1/nowhere", 404, "NOT_FOUND"},
+        {"POST", "/api/v1/auth/me", 405, "METHOD_NOT_ALLOWED"},
+        {"GET", "/api/v1/auth/me", 501, "NOT_IMPLEMENTED"},
+        {"GET", "/api/v1/boom", 500, "INTERNAL_ERROR"},
+    };
+    for (const auto& c : cases) {
+        auto req = request(c.method, c.path);
+        const Reply reply = dispatch(router, cors, req, c.path);
+        EXPECT_EQ(reply.status, c.status) << c.path;
+        EXPECT_EQ(reply.body["error"]["code"], c.code) << c.path;
+        // The client gets a stable text, never what a library said.
+        EXPECT_EQ(reply.body.dump().find("secret"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace brenvika::http
