@@ -112,7 +112,7 @@ describe('the built page', { timeout }, () => {
     const { page, context } = await open_page();
     await page.goto(origin);
     await page.waitForFunction(() => document.getElementById('boot-splash') === null);
-    assert.equal(await page.locator('#root main').textContent(), 'Brenvika');
+    await page.locator('[data-screen="login"]').waitFor({ state: 'attached' });
     await context.close();
   });
 
