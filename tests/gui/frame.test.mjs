@@ -43,9 +43,12 @@ try {
       // After the interface's own first write of the empty session, which would replace ours.
       await driver.waitFor('return localStorage.getItem("persist:auth") !== null');
       await new Promise((r) => setTimeout(r, 300));
+      // Turkish whatever language the system has.
+      const settings = { displayDensity: 'normal', statCardVariant: 'ledger', locale: 'tr', soundEnabled: true };
       await driver.execute(`localStorage.setItem('persist:auth', arguments[0]);
-        localStorage.setItem('persist:onboarding', arguments[1]);`,
-        [persistedSlice(SESSION), persistedSlice({ seenTours: ['dashboard'] })]);
+        localStorage.setItem('persist:onboarding', arguments[1]);
+        localStorage.setItem('persist:settings', arguments[2]);`,
+        [persistedSlice(SESSION), persistedSlice({ seenTours: ['dashboard'] }), persistedSlice(settings)]);
       // Read back by a reload first: the web view writes local storage to disk a moment later.
       await driver.execute('location.reload()');
       await driver.waitFor(screen('dashboard'));

@@ -19,6 +19,16 @@ const SETTLE_MS = Number(arg('settle-ms', '90000'));
 
 const STAGE_NAMES = { postgresql: 'Veritabanı (PostgreSQL)' };
 
+// The interface follows the system's language: it is set to Turkish for the texts checked here.
+async function inTurkish(driver) {
+  // After the interface's own first write of its settings, which would replace ours.
+  await driver.waitFor('return localStorage.getItem("persist:settings") !== null');
+  await new Promise((r) => setTimeout(r, 300));
+  await driver.execute(`localStorage.setItem('persist:settings', arguments[0]); location.reload();`, [
+    JSON.stringify({ locale: '"tr"', _persist: '{"version":-1,"rehydrated":true}' }),
+  ]);
+}
+
 async function settled(driver) {
   await driver.waitFor(
     'return document.querySelector("[data-slot=startup-screen][role=alert]") !== null || document.querySelector("[data-screen]") !== null',
@@ -50,6 +60,7 @@ async function run(name, steps, { holdApiPort = false } = {}) {
 let failed = 0;
 failed += await run('gate', (driver) => [
   ['a failed start shows the stage, the message and the log directory the host reports', async () => {
+    await inTurkish(driver);
     await settled(driver);
     const state = await invoke(driver, 'get_startup_state');
     assert(state.ok && state.value.status === 'error', `start-up state: ${JSON.stringify(state)}`);
@@ -71,6 +82,7 @@ failed += await run('gate', (driver) => [
 if (expectReady) {
   failed += await run('gate', (driver) => [
     ['a successful start lets the sign-in through', async () => {
+      await inTurkish(driver);
       await settled(driver);
       const state = await invoke(driver, 'get_startup_state');
       assertEqual(state, { ok: true, value: { status: 'ready' } }, 'start-up state');

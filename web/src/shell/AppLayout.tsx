@@ -61,10 +61,14 @@ export function AppLayout() {
         <header data-slot="app-header" className="bv-header">
           {titleKey && <h1 className="bv-page-title">{t(titleKey)}</h1>}
         </header>
+        {/* The branch and account-deletion banners (online edition) sit above the page area. */}
         <main data-slot="page-area" className="bv-page-area" key={page_area_key(activeCompanyId, pathname)}>
           <Outlet />
         </main>
       </div>
+      {/* Mounted once beside the pages: the transaction wizard host, the receipt host, the e-mail
+          verification banner, the recovery-code prompt and the screen-lock veil; started here:
+          the notification follower and stream, the idle screen lock and the global shortcuts. */}
     </div>
   );
 }
