@@ -16,10 +16,11 @@ long window_pid(Display* display, Window window, Atom pid_atom) {
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &remaining, &data) == Success &&
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &remaining, &data) == Success &&
         data != nullptr) {
-        if (type == XA_CARDINAL && format == 32 && count == 1) pid = *reinterpret_cast<long*>(data);
+        if (type == XA_CARDINAL && format == 32 && count == 1)
+            pid = *reinterpret_cast<long*>(data);
         XFree(data);
     }
     return pid;
@@ -28,9 +29,11 @@ long window_pid(Display* display, Window window, Atom pid_atom) {
 bool accepts_delete(Display* display, Window window, Atom delete_atom) {
     Atom* protocols = nullptr;
     int count = 0;
-    if (!XGetWMProtocols(display, window, &protocols, &count)) return false;
+    if (!XGetWMProtocols(display, window, &protocols, &count))
+        return false;
     bool found = false;
-    for (int i = 0; i < count; ++i) found = found || protocols[i] == delete_atom;
+    for (int i = 0; i < count; ++i)
+        found = found || protocols[i] == delete_atom;
     XFree(protocols);
     return found;
 }
@@ -40,9 +43,12 @@ void collect(Display* display, Window window, std::vector<Window>& out) {
     Window* children = nullptr;
     unsigned int count = 0;
     out.push_back(window);
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
-    for (unsigned int i = 0; i < count; ++i) collect(display, children[i], out);
-    if (children != nullptr) XFree(children);
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+        collect(display, children[i], out);
+    if (children != nullptr)
+        XFree(children);
 }
 
 }  // namespace
@@ -67,8 +73,10 @@ int main(int argc, char** argv) {
     int asked = 0;
     for (Window w : windows) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, w, &attributes) || attributes.map_state != IsViewable) continue;
-        if (window_pid(display, w, pid_atom) != pid || !accepts_delete(display, w, delete_atom)) continue;
+        if (!XGetWindowAttributes(display, w, &attributes) || attributes.map_state != IsViewable)
+            continue;
+        if (window_pid(display, w, pid_atom) != pid || !accepts_delete(display, w, delete_atom))
+            continue;
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = w;
@@ -81,6 +89,7 @@ int main(int argc, char** argv) {
     }
     XFlush(display);
     XCloseDisplay(display);
-    if (asked == 0) std::fprintf(stderr, "no visible window of process %ld\n", pid);
+    if (asked == 0)
+        std::fprintf(stderr, "no visible window of process %ld\n", pid);
     return asked > 0 ? 0 : 1;
 }
