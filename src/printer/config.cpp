@@ -328,8 +328,16 @@ std::string_view connection_kind(const ConnectionConfig& connection) {
     return kConnectionKinds[connection.index()];
 }
 
-void to_json(Json& json, const UsbDevice& device) {
-    json = Json::object();
+std::expected<PrinterConfig, std::string> parse_command_arg(const nlohmann::ordered_json& json,
+                                                            std::type_identity<PrinterConfig>) {
+    return read_printer_config(Json(json));
+}
+
+namespace {
+
+template <class AnyJson>
+void write_usb_device(AnyJson& json, const UsbDevice& device) {
+    json = AnyJson::object();
     json["vendorId"] = device.vendor_id;
     json["productId"] = device.product_id;
     if (device.manufacturer)
@@ -338,6 +346,16 @@ void to_json(Json& json, const UsbDevice& device) {
         json["product"] = *device.product;
     if (device.serial)
         json["serial"] = *device.serial;
+}
+
+}  // namespace
+
+void to_json(Json& json, const UsbDevice& device) {
+    write_usb_device(json, device);
+}
+
+void to_json(nlohmann::ordered_json& json, const UsbDevice& device) {
+    write_usb_device(json, device);
 }
 
 }  // namespace vost::printer::config

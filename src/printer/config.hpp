@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace vost::printer::config {
@@ -74,6 +75,11 @@ struct PrinterConfig {
 std::expected<PrinterConfig, std::string> read_printer_config(const Json& json);
 std::expected<ConnectionConfig, std::string> read_connection_config(const Json& json);
 
+// The command table's reader for a `PrinterConfig` argument: a refused configuration is an
+// argument error, so the body never runs with one.
+std::expected<PrinterConfig, std::string> parse_command_arg(const nlohmann::ordered_json& json,
+                                                            std::type_identity<PrinterConfig>);
+
 // The "type" tag of a connection ("usb", "serial", "tcp", "system", "ble").
 std::string_view connection_kind(const ConnectionConfig& connection);
 
@@ -91,5 +97,6 @@ struct UsbDevice {
 // "vendorId", "productId", and "manufacturer", "product", "serial" only when present (an
 // absent text leaves its key out rather than writing null).
 void to_json(Json& json, const UsbDevice& device);
+void to_json(nlohmann::ordered_json& json, const UsbDevice& device);
 
 }  // namespace vost::printer::config

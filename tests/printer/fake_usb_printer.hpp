@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,6 +69,16 @@ inline std::vector<std::uint8_t> usb_descriptors(
     return d;
 }
 
+// Sets the device descriptor's string indexes (iManufacturer, iProduct, iSerialNumber).
+inline std::vector<std::uint8_t> with_string_indexes(std::vector<std::uint8_t> descriptors,
+                                                     std::uint8_t manufacturer,
+                                                     std::uint8_t product, std::uint8_t serial) {
+    descriptors[14] = manufacturer;
+    descriptors[15] = product;
+    descriptors[16] = serial;
+    return descriptors;
+}
+
 class FakeUsbPrinters {
   public:
     enum class Bulk { Complete, Stall, NeverComplete };
@@ -77,6 +89,9 @@ class FakeUsbPrinters {
         bool kernel_driver = false;  // a kernel driver holds the interface until detached
         bool claimed_elsewhere = false;
         Bulk bulk = Bulk::Complete;
+        // String descriptors by index (ASCII texts); a request for any other index stalls.
+        std::map<std::uint8_t, std::string> strings = {};
+        bool has_node = true;  // without a device node it is listed but cannot be opened
     };
 
     struct BulkWrite {
@@ -107,19 +122,23 @@ class FakeUsbPrinters {
             for (auto byte : device.descriptors)
                 hex += fmt::format("{:02x}", byte);
             auto record = fmt::format(
-                "P: /devices/pci0000:00/usb{0}/{0}-{1}\nN: {2}\nE: DEVNAME={3}\nE: "
+                "P: /devices/pci0000:00/usb{0}/{0}-{1}\n{2}E: DEVNAME={3}\nE: "
                 "DEVTYPE=usb_device\n"
                 "E: SUBSYSTEM=usb\nE: BUSNUM={0:03}\nE: DEVNUM={4:03}\nA: busnum={0}\\n\nA: "
                 "devnum={4}\\n\n"
                 "A: speed=480\\n\nA: bConfigurationValue=1\\n\nA: dev=189:{5}\\n\nH: "
                 "descriptors={6}\n",
-                bus, number, bus_path, device.devnode, address, number, hex);
+                bus, number, device.has_node ? fmt::format("N: {}\n", bus_path) : "",
+                device.devnode, address, number, hex);
             GError* error = nullptr;
             if (!umockdev_testbed_add_from_string(testbed_, record.c_str(), &error)) {
                 std::string message = error->message;
                 g_error_free(error);
                 throw std::runtime_error("umockdev: " + message);
             }
+            ++number;
+            if (!device.has_node)
+                continue;
             auto* handler = umockdev_ioctl_base_new();
             g_signal_connect(handler, "handle-ioctl", G_CALLBACK(&FakeUsbPrinters::on_ioctl), this);
             if (!umockdev_testbed_attach_ioctl(testbed_, device.devnode.c_str(), handler, &error)) {
@@ -128,7 +147,6 @@ class FakeUsbPrinters {
                 throw std::runtime_error("umockdev: " + message);
             }
             handlers_.push_back(handler);
-            ++number;
         }
         warm_up();
     }
@@ -172,7 +190,30 @@ class FakeUsbPrinters {
         std::string devnode;
         UMockdevIoctlData* data;  // the client's struct usbdevfs_urb
         bool discarded = false;
+        bool control = false;
+        int control_length = -1;  // bytes answered after the setup packet; -1 stalls
     };
+
+    // The answer to a standard GET_DESCRIPTOR(STRING) request, or nullopt (a stall).
+    static std::optional<std::vector<std::uint8_t>> string_descriptor(const Device& device,
+                                                                      const std::uint8_t* setup) {
+        std::uint16_t value = setup[2] | (setup[3] << 8);
+        if (setup[0] != 0x80 || setup[1] != 0x06 || (value >> 8) != 0x03)
+            return std::nullopt;
+        std::uint8_t index = value & 0xFF;
+        if (index == 0)
+            return std::vector<std::uint8_t>{4, 3, 0x09, 0x04};  // English (US)
+        auto it = device.strings.find(index);
+        if (it == device.strings.end())
+            return std::nullopt;
+        std::vector<std::uint8_t> answer = {static_cast<std::uint8_t>(2 + 2 * it->second.size()),
+                                            3};
+        for (char c : it->second) {
+            answer.push_back(static_cast<std::uint8_t>(c));
+            answer.push_back(0);
+        }
+        return answer;
+    }
 
     const Device* find(const std::string& devnode) const {
         for (const auto& device : devices_) {
@@ -254,6 +295,28 @@ class FakeUsbPrinters {
             case USBDEVFS_SUBMITURB: {
                 UMockdevIoctlData* urb_data = resolve(sizeof(usbdevfs_urb));
                 auto* urb = reinterpret_cast<usbdevfs_urb*>(urb_data->data);
+                if (urb->type == USBDEVFS_URB_TYPE_CONTROL && urb->buffer_length >= 8) {
+                    GError* error = nullptr;
+                    UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(
+                        urb_data, offsetof(usbdevfs_urb, buffer), urb->buffer_length, &error);
+                    if (error)
+                        g_error_free(error);
+                    if (!buffer)
+                        return done(-1, EFAULT);
+                    PendingUrb pending{devnode,
+                                       static_cast<UMockdevIoctlData*>(g_object_ref(urb_data))};
+                    pending.control = true;
+                    if (auto answer = string_descriptor(*device, buffer->data)) {
+                        std::size_t wanted = buffer->data[6] | (buffer->data[7] << 8);
+                        std::size_t length =
+                            std::min({answer->size(), wanted,
+                                      static_cast<std::size_t>(urb->buffer_length - 8)});
+                        umockdev_ioctl_data_update(buffer, 8, answer->data(), length);
+                        pending.control_length = static_cast<int>(length);
+                    }
+                    pending_.push_back(pending);
+                    return done(0, 0);
+                }
                 if (urb->type != USBDEVFS_URB_TYPE_BULK)
                     return done(-1, EINVAL);
                 GError* error = nullptr;
@@ -286,10 +349,13 @@ class FakeUsbPrinters {
                 for (auto it = pending_.begin(); it != pending_.end(); ++it) {
                     if (it->devnode != devnode)
                         continue;
-                    if (device->bulk == Bulk::NeverComplete && !it->discarded)
+                    if (device->bulk == Bulk::NeverComplete && !it->discarded && !it->control)
                         continue;
                     usbdevfs_urb answer = *reinterpret_cast<usbdevfs_urb*>(it->data->data);
-                    if (it->discarded) {
+                    if (it->control) {
+                        answer.status = it->control_length >= 0 ? 0 : -EPIPE;
+                        answer.actual_length = std::max(it->control_length, 0);
+                    } else if (it->discarded) {
                         answer.status = -ENOENT;
                         answer.actual_length = 0;
                     } else if (device->bulk == Bulk::Stall) {

@@ -59,6 +59,16 @@ struct CommandCase {
     std::vector<ArgCase> args;
 };
 
+// A printer configuration the printing commands accept.
+const Json kPrinterConfig = {{"id", "p1"},
+                             {"name", "Kasa"},
+                             {"connection", {{"type", "tcp"}, {"ip", "127.0.0.1"}, {"port", 9}}},
+                             {"paperPreset", "80mm"},
+                             {"dotWidth", 576},
+                             {"autoCut", true},
+                             {"isDefault", false},
+                             {"createdAt", "2025-03-07T14:05:00Z"}};
+
 // Every command of the table with a well-typed and a mistyped value for each argument.
 const std::vector<CommandCase> kCommands = {
     {"quit_app", {}},
@@ -89,8 +99,8 @@ const std::vector<CommandCase> kCommands = {
     {"list_scale_ports", {}},
     {"probe_scale_port", {{"port", "/dev/pts/99", 1}, {"settings", Json::object(), "9600"}}},
     {"discover_scales", {}},
-    {"print_test_page", {{"config", Json::object(), Json::array()}}},
-    {"print_raw_escpos", {{"base64Escpos", "AAAA", 1}, {"config", Json::object(), "tcp"}}},
+    {"print_test_page", {{"config", kPrinterConfig, Json::array()}}},
+    {"print_raw_escpos", {{"base64Escpos", "AAAA", 1}, {"config", kPrinterConfig, "tcp"}}},
     {"print_raw_escpos_mock", {{"base64Escpos", "AAAA", false}, {"writeFile", false, "no"}}},
     {"test_tcp_connection", {{"ip", "127.0.0.1", 127}, {"port", 9100, 65536}}},
     {"discover_network_printers", {{"subnet", "127.0.0", 127}}},
