@@ -1,3 +1,4 @@
+import { errorCodeOf } from './serviceErrors';
 import { type Translator } from './translationKeys';
 import { baseCurrencyWord } from './units';
 
@@ -35,6 +36,12 @@ export function notifTypeDescription(type: string, fallback: string, translator:
 
 export function ledgerLabel(code: string, fallback: string, translator: Translator): string {
   return lookup(translator, `ledger:${code}`, fallback);
+}
+
+/** A failed request's text: `errors:<code>` when the tables know the service's code, else the caller's. */
+export function serviceErrorLabel(error: unknown, fallback: string, translator: Translator): string {
+  const code = errorCodeOf(error);
+  return code === null ? fallback : lookup(translator, `errors:${code}`, fallback);
 }
 
 /** Receipts are in English when the interface is, else in Turkish. */

@@ -1,11 +1,47 @@
 // The translation tables: Turkish first and the fallback, English and Azerbaijani with the same
 // keys, one JSON file per language and namespace under locales/.
+import { useCallback } from 'react';
 import i18next, { type Resource } from 'i18next';
 import { initReactI18next } from 'react-i18next';
-import { setDateLanguage } from '../domain/dates';
-import { resolve_language, system_language_tag } from './language';
+import { type InterfaceLanguage, setDateLanguage } from '../domain/dates';
+import type { Translator } from '../domain/translationKeys';
+import { useAppDispatch, useAppSelector } from '../store/hooks';
+import { type LocalePreference, settingsActions } from '../store/slices/settings';
+import type { AppDispatch } from '../store/store';
+import { is_language, resolve_language, system_language_tag } from './language';
 
-const files = import.meta.glob<Record<string, string>>('./locales/*/*.json', { eager: true, import: 'default' });
+export const NAMESPACES = [
+  'accounts',
+  'auth',
+  'common',
+  'dashboard',
+  'errors',
+  'glossary',
+  'ledger',
+  'notifications',
+  'notifTypes',
+  'onboarding',
+  'personnel',
+  'receipt',
+  'reports',
+  'scale',
+  'settings',
+  'subcompanies',
+  'tools',
+  'transaction',
+  'txTypes',
+  'vault',
+  'voice',
+  'workshops',
+] as const;
+
+export type Namespace = (typeof NAMESPACES)[number];
+
+export const DEFAULT_NAMESPACE: Namespace = 'common';
+
+type Table = Record<string, string>;
+
+const files = import.meta.glob<Table>('./locales/*/*.json', { eager: true, import: 'default' });
 
 export function translation_resources(): Resource {
   const resources: Resource = {};
@@ -23,24 +59,73 @@ export const i18n = i18next.createInstance();
 /** Sets the tables up once; later calls do nothing. */
 export function setup_translations(): typeof i18n {
   if (i18n.isInitialized) return i18n;
-  const resources = translation_resources();
   void i18n.use(initReactI18next).init({
-    resources,
+    resources: translation_resources(),
     lng: 'tr',
     fallbackLng: 'tr',
-    ns: Object.keys(resources['tr'] ?? {}),
-    defaultNS: 'common',
+    supportedLngs: ['tr', 'en', 'az'],
+    ns: [...NAMESPACES],
+    defaultNS: DEFAULT_NAMESPACE,
     nsSeparator: ':',
+    // The tables are flat; a dot inside a key is part of the key.
+    keySeparator: false,
+    // The component layer escapes what it shows.
     interpolation: { escapeValue: false },
     initAsync: false,
   });
   return i18n;
 }
 
+export function current_language(): InterfaceLanguage {
+  const language = setup_translations().language;
+  return is_language(language) ? language : 'tr';
+}
+
+/** The text of a key in the current language at call time, Turkish when missing there. */
+export function translate(key: string, values?: Record<string, unknown>): string {
+  return setup_translations().t(key, values as never) as unknown as string;
+}
+
+function split_key(key: string): [string, string] {
+  const at = key.indexOf(':');
+  return at < 0 ? [DEFAULT_NAMESPACE, key] : [key.slice(0, at), key.slice(at + 1)];
+}
+
+/** Whether the current language's own tables hold the key (a plural text counts by its forms). */
+export function key_exists(key: string): boolean {
+  const instance = setup_translations();
+  const [namespace, name] = split_key(key);
+  const has = (k: string) => typeof instance.getResource(current_language(), namespace, k) === 'string';
+  return has(name) || (has(`${name}_one`) && has(`${name}_other`));
+}
+
+/** The translation operations handed to the domain modules. */
+export const translator: Translator = {
+  t: (key, values) => translate(key, values),
+  exists: key_exists,
+};
+
 /** Switches the tables, the date formatters and the document's language to the preference. */
 export function apply_language_preference(preference: string): void {
+  const instance = setup_translations();
   const language = resolve_language(preference, system_language_tag());
-  if (i18n.language !== language) void i18n.changeLanguage(language);
+  if (instance.language !== language) void instance.changeLanguage(language);
   setDateLanguage(language);
   if (typeof document !== 'undefined') document.documentElement.lang = language;
+}
+
+/** Stores the preference (`persist:settings`) and applies it at once. */
+export function setLanguagePreference(preference: LocalePreference) {
+  return (dispatch: AppDispatch) => {
+    dispatch(settingsActions.setLocale(preference));
+    apply_language_preference(preference);
+  };
+}
+
+/** The language preference of the settings and its setter. */
+export function useLanguagePreference(): [LocalePreference, (preference: LocalePreference) => void] {
+  const preference = useAppSelector((s) => s.settings.locale);
+  const dispatch = useAppDispatch();
+  const set = useCallback((next: LocalePreference) => dispatch(setLanguagePreference(next)), [dispatch]);
+  return [preference, set];
 }
