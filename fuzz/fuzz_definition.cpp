@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& protocol : registry) {
         auto outcome = protocol->parse_frame(frame, "");
         if (const auto* reading = std::get_if<Reading>(&outcome))
-            (void)nlohmann::json(reading->weight).dump();
+            (void)nlohmann::ordered_json(reading->weight).dump();
         (void)protocol->detect(frame);
         (void)protocol->tare_command();
         (void)protocol->probe_command();

@@ -18,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char c : reading->weight.raw)
             if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
                 std::abort();
-        (void)nlohmann::json(reading->weight).dump();
+        (void)nlohmann::ordered_json(reading->weight).dump();
     }
     auto detected = protocol.detect(frame);
     if (detected.recognized)
         std::abort();  // the generic parser never claims a device
     if (detected.weight)
-        (void)nlohmann::json(*detected.weight).dump();
+        (void)nlohmann::ordered_json(*detected.weight).dump();
     return 0;
 }

@@ -8,15 +8,22 @@
 
 #include "context.hpp"
 #include "deep_link.hpp"
+#include "google_auth.hpp"
 #include "instance_secret.hpp"
 #include "logging.hpp"
 #include "platform/command_table.hpp"
+#include "platform/deep_link.hpp"
 #include "platform/log.hpp"
+#include "platform/save_dialog.hpp"
+#include "platform/single_instance.hpp"
 #include "platform/thread.hpp"
 #include "printer/commands.hpp"
 #include "runtime.hpp"
+#include "share.hpp"
 #include "startup.hpp"
 #include "text.hpp"
+#include "update_attempt.hpp"
+#include "updater.hpp"
 
 namespace vost {
 namespace {
@@ -55,6 +62,9 @@ bool test_hooks_handler(platform::Invocation& invocation) {
 
 int run(int argc, char** argv, platform::AssetTable (*interface_assets)()) {
     platform::AppBuilder builder(argc, argv);
+    builder.plugin(platform::single_instance_plugin(argc, argv, single_instance_callback));
+    builder.plugin(platform::deep_link_plugin(argc, argv));
+    builder.plugin(updater::make_updater_plugin(argc, argv));
     builder.log_targets({.to_stdout = true, .to_log_dir = true, .to_webview = true});
 
     const char* hooks = std::getenv("VOST_TEST_HOOKS");
@@ -83,6 +93,8 @@ int run(int argc, char** argv, platform::AssetTable (*interface_assets)()) {
 std::expected<void, std::string> app_setup(const platform::AppHandle& app) {
     AppMode mode = current_app_mode();
     app.manage(std::make_shared<PendingResetToken>());
+    handle_launch_urls(app);
+    subscribe_deep_link_listener(app);
     app.manage(std::make_shared<StartupState>());
 
     if (mode == AppMode::Offline) {
@@ -92,9 +104,7 @@ std::expected<void, std::string> app_setup(const platform::AppHandle& app) {
             return std::unexpected(secrets.error());
         }
         write_startup_banner(app);
-        StartupError unavailable{"sidecar", "offline mode is not available in this build yet"};
-        if (auto state = app.state<StartupState>()) state->set(unavailable);
-        app.emit("startup-error", to_json(StartupStatus(unavailable)));
+        start_startup_thread(app, std::move(*secrets));
         return {};
     }
     if (auto state = app.state<StartupState>()) state->set(StartupReady{});
@@ -106,8 +116,12 @@ void on_run_event(const platform::AppHandle& app, platform::RunEvent event) {
     if (event == platform::RunEvent::Exit) shutdown_services(app);
 }
 
-void shutdown_services(const platform::AppHandle&) {
-    // The local API service and PostgreSQL are added with offline mode.
+void shutdown_services(const platform::AppHandle& app) {
+    // A start still under way finishes its current step first, so that what it starts is seen
+    // (and stopped) here rather than left running.
+    stop_startup_thread(app);
+    if (auto api = app.state<sidecar::ApiProcess>()) api->stop();
+    if (auto pg = app.state<postgres::PostgresState>()) pg->stop();
 }
 
 namespace {
@@ -148,29 +162,37 @@ platform::CommandTable make_command_table() {
     t.add("get_startup_state", Sync, kNoArgs,
           [](State<StartupState> state) { return Json(to_json(state->get())); });
     t.add("get_db_connection_info", Sync, kNoArgs,
-          [](AppHandle) { return not_available("get_db_connection_info"); });
+          [](AppHandle app) -> std::expected<Json, std::string> {
+              return db_connection_info(app);
+          });
     t.add("take_pending_reset_token", Sync, kNoArgs, [](State<PendingResetToken> pending) {
         auto token = pending->take();
         return token ? Json(*token) : Json(nullptr);
     });
     t.add("check_for_app_update", Async, kNoArgs,
-          [](AppHandle) { return not_available("check_for_app_update"); });
+          [](AppHandle app) { return updater::check_for_app_update(app); });
     t.add("install_app_update", Async, kNoArgs,
-          [](AppHandle) { return not_available("install_app_update"); });
+          [](AppHandle app) { return updater::install_app_update(app); });
     t.add("restart_after_app_update", Sync, kNoArgs,
-          [](AppHandle) { return not_available("restart_after_app_update"); });
+          [](AppHandle app) { updater::restart_after_app_update(app); });
     t.add("get_failed_update_attempt", Sync, kNoArgs,
-          [](AppHandle) { return not_available("get_failed_update_attempt"); });
+          [](AppHandle app) { return update_attempt::get_failed_update_attempt_command(app); });
     t.add("clear_failed_update_attempt", Sync, kNoArgs,
-          [](AppHandle) { return not_available("clear_failed_update_attempt"); });
+          [](AppHandle app) { return update_attempt::clear_marker(app); });
     t.add("start_google_id_login", Sync, kNoArgs,
-          [](AppHandle) { return not_available("start_google_id_login"); });
+          [](AppHandle app) { return start_google_id_login(app); });
     t.add("save_dialog_file", Async, keys("base64Data", "suggestedName"),
-          [](std::string, std::string) { return not_available("save_dialog_file"); });
+          [](AppHandle app, std::string data, std::string name) {
+              return save_dialog_file(*platform::native_save_dialog(app), data, name);
+          });
     t.add("write_share_png", Async, keys("base64Data", "filename"),
-          [](AppHandle, std::string, std::string) { return not_available("write_share_png"); });
+          [](AppHandle app, std::string data, std::string name) {
+              return write_share_png(app, data, name);
+          });
     t.add("save_backup_file", Async, keys("base64Data", "suggestedName"),
-          [](std::string, std::string) { return not_available("save_backup_file"); });
+          [](AppHandle app, std::string data, std::string name) {
+              return save_backup_file(*platform::native_save_dialog(app), data, name);
+          });
 
     // Scales
     t.add("tare_scale", Sync, keys("id"), [](std::string) { return not_available("tare_scale"); });

@@ -73,33 +73,34 @@ std::string SerialPortInfo::display_label() const {
         kind);
 }
 
-void to_json(nlohmann::json& j, const SerialPortKind& kind) {
-    j = std::visit(Overloaded{
-                       [](const UsbPortKind& usb) {
-                           nlohmann::json o{{"type", "usb"}, {"vid", usb.vid}, {"pid", usb.pid}};
-                           if (usb.manufacturer)
-                               o["manufacturer"] = *usb.manufacturer;
-                           if (usb.product)
-                               o["product"] = *usb.product;
-                           if (usb.serial_number)
-                               o["serialNo"] = *usb.serial_number;
-                           return o;
-                       },
-                       [](const BluetoothPortKind&) {
-                           return nlohmann::json{{"type", "bluetooth"}};
-                       },
-                       [](const PciPortKind&) {
-                           return nlohmann::json{{"type", "pci"}};
-                       },
-                       [](const UnknownPortKind&) {
-                           return nlohmann::json{{"type", "unknown"}};
-                       },
-                   },
-                   kind);
+void to_json(nlohmann::ordered_json& j, const SerialPortKind& kind) {
+    j = std::visit(
+        Overloaded{
+            [](const UsbPortKind& usb) {
+                nlohmann::ordered_json o{{"type", "usb"}, {"vid", usb.vid}, {"pid", usb.pid}};
+                if (usb.manufacturer)
+                    o["manufacturer"] = *usb.manufacturer;
+                if (usb.product)
+                    o["product"] = *usb.product;
+                if (usb.serial_number)
+                    o["serialNo"] = *usb.serial_number;
+                return o;
+            },
+            [](const BluetoothPortKind&) {
+                return nlohmann::ordered_json{{"type", "bluetooth"}};
+            },
+            [](const PciPortKind&) {
+                return nlohmann::ordered_json{{"type", "pci"}};
+            },
+            [](const UnknownPortKind&) {
+                return nlohmann::ordered_json{{"type", "unknown"}};
+            },
+        },
+        kind);
 }
 
-void to_json(nlohmann::json& j, const SerialPortInfo& info) {
-    j = nlohmann::json{{"name", info.name}, {"kind", info.kind}};
+void to_json(nlohmann::ordered_json& j, const SerialPortInfo& info) {
+    j = nlohmann::ordered_json{{"name", info.name}, {"kind", info.kind}};
 }
 
 namespace serial_ports {

@@ -43,8 +43,8 @@ struct SerialPortInfo {
     std::string display_label() const;
 };
 
-void to_json(nlohmann::json& j, const SerialPortKind& kind);
-void to_json(nlohmann::json& j, const SerialPortInfo& info);
+void to_json(nlohmann::ordered_json& j, const SerialPortKind& kind);
+void to_json(nlohmann::ordered_json& j, const SerialPortInfo& info);
 
 // A USB id as four upper-case hexadecimal digits ("0403").
 std::string usb_id_hex(std::uint16_t id);

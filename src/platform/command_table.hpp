@@ -222,6 +222,10 @@ CommandResult to_result(R&& value) {
 
 }  // namespace detail
 
+// GCC 12 reports the optionals of a fully built argument tuple as maybe-uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 class CommandTable {
 public:
     using Handler = std::function<void(Invocation&)>;
@@ -258,7 +262,7 @@ private:
     static void dispatch(CommandMode mode, const std::array<std::string_view, N>& keys,
                          const Body& body, Invocation& inv, std::index_sequence<I...>) {
         std::optional<detail::ExtractError> failure;
-        auto take = [&]<std::size_t Index>() -> std::optional<std::tuple_element_t<Index, Params>> {
+        [[maybe_unused]] auto take = [&]<std::size_t Index>() -> std::optional<std::tuple_element_t<Index, Params>> {
             using P = std::tuple_element_t<Index, Params>;
             if (failure) return std::nullopt;
             std::string_view key;
@@ -297,5 +301,7 @@ private:
 
     std::map<std::string, Handler, std::less<>> handlers_;
 };
+
+#pragma GCC diagnostic pop
 
 }  // namespace vost::platform

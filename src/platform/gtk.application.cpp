@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "platform/application.hpp"
@@ -42,6 +43,9 @@ public:
 
 struct Application::Impl {
     std::vector<std::string> args;
+    // The file the program was started from: after an update replaced it, /proc/self/exe
+    // still names the old, deleted image, and a restart must start the new one.
+    std::string program_file;
     std::vector<std::unique_ptr<Plugin>> plugins;
     InvokeHandler invoke_handler;
     SetupFn setup;
@@ -94,6 +98,8 @@ std::expected<Application, std::string> AppBuilder::build(AppContext context) {
 
     auto impl = std::make_unique<Application::Impl>();
     impl->args = args_;
+    std::error_code ec;
+    impl->program_file = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     impl->plugins = std::move(plugins_);
     impl->invoke_handler = std::move(invoke_handler_);
     impl->setup = std::move(setup_);
@@ -169,7 +175,8 @@ int Application::run(RunEventFn on_event) {
         for (auto& arg : impl.args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         fflush(nullptr);
-        execv("/proc/self/exe", argv.data());
+        execv(impl.program_file.empty() ? "/proc/self/exe" : impl.program_file.c_str(),
+              argv.data());
         fmt::print(stderr, "[vost] restart failed: {}\n", std::strerror(errno));
     }
     return code;

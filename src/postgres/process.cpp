@@ -106,6 +106,42 @@ void drain(Fd& out_fd, Fd& err_fd, std::string& out, std::string& err) {
     }
 }
 
+// posix_spawn with the child's own signal state, nothing of ours left open but its standard
+// streams, and the caller's environment plus the command's variables.
+int spawn_with(const Command& command, FileActions& fa, pid_t& pid) {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+    // Descriptors this process inherited or opened without close-on-exec stay here; a server
+    // started through pg_ctl would otherwise hold them for its whole life.
+    posix_spawn_file_actions_addclosefrom_np(&fa.actions, 3);
+#endif
+
+    // The child starts with default signal handling and nothing blocked, whatever this
+    // process (a GUI toolkit among others) changed for itself.
+    SpawnAttr sa;
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&sa.attr, &all);
+    posix_spawnattr_setsigmask(&sa.attr, &none);
+    posix_spawnattr_setflags(&sa.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> argv_store;
+    argv_store.push_back(command.program.string());
+    argv_store.insert(argv_store.end(), command.args.begin(), command.args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_store)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    auto env_store = child_environment(command.env);
+    std::vector<char*> envp;
+    for (auto& e : env_store)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    return posix_spawn(&pid, argv_store[0].c_str(), &fa.actions, &sa.attr, argv.data(),
+                       envp.data());
+}
+
 }  // namespace
 
 bool Finished::success() const {
@@ -144,39 +180,8 @@ std::expected<Finished, RunError> run(const Command& command) {
         posix_spawn_file_actions_addopen(&fa.actions, 2, "/dev/null", O_WRONLY, 0);
     }
 
-#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
-    // Descriptors this process inherited or opened without close-on-exec stay here; a server
-    // started through pg_ctl would otherwise hold them for its whole life.
-    posix_spawn_file_actions_addclosefrom_np(&fa.actions, 3);
-#endif
-
-    // The child starts with default signal handling and nothing blocked, whatever this
-    // process (a GUI toolkit among others) changed for itself.
-    SpawnAttr sa;
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&sa.attr, &all);
-    posix_spawnattr_setsigmask(&sa.attr, &none);
-    posix_spawnattr_setflags(&sa.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    std::vector<std::string> argv_store;
-    argv_store.push_back(command.program.string());
-    argv_store.insert(argv_store.end(), command.args.begin(), command.args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_store)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    auto env_store = child_environment(command.env);
-    std::vector<char*> envp;
-    for (auto& e : env_store)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
     pid_t pid = -1;
-    int rc =
-        posix_spawn(&pid, argv_store[0].c_str(), &fa.actions, &sa.attr, argv.data(), envp.data());
-    if (rc != 0)
+    if (int rc = spawn_with(command, fa, pid); rc != 0)
         return launch_error(rc);
 
     Finished result;
@@ -192,6 +197,21 @@ std::expected<Finished, RunError> run(const Command& command) {
             return std::unexpected(RunError{RunError::Stage::Wait, std::strerror(errno)});
     }
     return result;
+}
+
+std::expected<pid_t, std::string> spawn(const Command& command, int out_fd, int err_fd) {
+    FileActions fa;
+    posix_spawn_file_actions_addopen(&fa.actions, 0, "/dev/null", O_RDONLY, 0);
+    for (auto [fd, target] : {std::pair{out_fd, 1}, std::pair{err_fd, 2}}) {
+        if (fd >= 0)
+            posix_spawn_file_actions_adddup2(&fa.actions, fd, target);
+        else
+            posix_spawn_file_actions_addopen(&fa.actions, target, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (int rc = spawn_with(command, fa, pid); rc != 0)
+        return std::unexpected(std::string(std::strerror(rc)));
+    return pid;
 }
 
 }  // namespace vost::postgres

@@ -1,6 +1,7 @@
 #pragma once
-// Runs a program to its end: posix_spawn with an absolute path, standard input from /dev/null,
-// output captured or discarded, the caller's environment plus a few variables.
+// Runs a program to its end, or starts one beside this program: posix_spawn with an absolute path,
+// standard input from /dev/null, output captured or discarded, the caller's environment plus a few
+// variables.
 
 #include <sys/types.h>
 
@@ -36,5 +37,11 @@ struct RunError {
 };
 
 std::expected<Finished, RunError> run(const Command& command);
+
+// Starts a program that runs beside this one and returns its process id; the caller waits for
+// it. Standard input comes from /dev/null; standard output goes to `out_fd` and standard error
+// to `err_fd`, each to /dev/null when it is -1. `capture_output` is ignored.
+// Error: the system error text.
+std::expected<pid_t, std::string> spawn(const Command& command, int out_fd, int err_fd);
 
 }  // namespace vost::postgres

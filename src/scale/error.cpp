@@ -68,8 +68,8 @@ ScaleError ScaleError::from_transport(const TransportError& error) {
     return {ScaleErrorKind::Io, error.text};
 }
 
-void to_json(nlohmann::json& j, const ScaleError& error) {
-    j = nlohmann::json{
+void to_json(nlohmann::ordered_json& j, const ScaleError& error) {
+    j = nlohmann::ordered_json{
         {"kind", kind_name(error.kind)}, {"code", error.code()}, {"message", error.message}};
 }
 

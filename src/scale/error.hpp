@@ -49,6 +49,6 @@ struct ScaleError {
     bool operator==(const ScaleError&) const = default;
 };
 
-void to_json(nlohmann::json& j, const ScaleError& error);
+void to_json(nlohmann::ordered_json& j, const ScaleError& error);
 
 }  // namespace vost::scale

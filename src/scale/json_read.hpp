@@ -17,7 +17,7 @@
 
 namespace vost::scale::json {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // Parses `text`; a syntax error answers the parser's own text, a key repeated within one object
 // answers "duplicate field `key`".

@@ -64,7 +64,7 @@ class FakeSysfs {
 
 // Lists the ports inside a private mount namespace whose /sys is `fake`; the child reports the
 // result as JSON through a pipe. Empty when the namespace cannot be made (not root).
-std::optional<nlohmann::json> list_with_sysfs(const fs::path& fake) {
+std::optional<nlohmann::ordered_json> list_with_sysfs(const fs::path& fake) {
     int fds[2];
     if (::pipe(fds) != 0)
         return std::nullopt;
@@ -76,8 +76,8 @@ std::optional<nlohmann::json> list_with_sysfs(const fs::path& fake) {
             ::mount(fake.c_str(), "/sys", nullptr, MS_BIND, nullptr) != 0)
             ::_exit(77);
         auto ports = serial_ports::list();
-        std::string text =
-            ports ? nlohmann::json(*ports).dump() : nlohmann::json(ports.error()).dump();
+        std::string text = ports ? nlohmann::ordered_json(*ports).dump()
+                                 : nlohmann::ordered_json(ports.error()).dump();
         ssize_t ignored = ::write(fds[1], text.data(), text.size());
         (void)ignored;
         ::_exit(ports ? 0 : 1);
@@ -94,7 +94,7 @@ std::optional<nlohmann::json> list_with_sysfs(const fs::path& fake) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 77)
         return std::nullopt;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
-    return nlohmann::json::parse(text);
+    return nlohmann::ordered_json::parse(text);
 }
 
 TEST(SerialPortListing, ReadsKindsAndUsbDetailsFromSysfs) {
@@ -127,10 +127,10 @@ TEST(SerialPortListing, ReadsKindsAndUsbDetailsFromSysfs) {
     if (!listed)
         GTEST_SKIP() << "no private mount namespace here";
 
-    std::vector<nlohmann::json> ports(listed->begin(), listed->end());
+    std::vector<nlohmann::ordered_json> ports(listed->begin(), listed->end());
     std::sort(ports.begin(), ports.end(),
               [](const auto& a, const auto& b) { return a["name"] < b["name"]; });
-    const nlohmann::json expected = nlohmann::json::array({
+    const nlohmann::ordered_json expected = nlohmann::ordered_json::array({
         {{"name", "/dev/rfcomm0"}, {"kind", {{"type", "bluetooth"}}}},
         {{"name", "/dev/ttyACM0"}, {"kind", {{"type", "usb"}, {"vid", 0x2a3b}, {"pid", 0xff}}}},
         {{"name", "/dev/ttyAMA0"}, {"kind", {{"type", "unknown"}}}},
@@ -144,7 +144,7 @@ TEST(SerialPortListing, ReadsKindsAndUsbDetailsFromSysfs) {
            {"product", "FT232R USB UART"},
            {"serialNo", "A50285BI"}}}},
     });
-    EXPECT_EQ(nlohmann::json(ports), expected);
+    EXPECT_EQ(nlohmann::ordered_json(ports), expected);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(SerialPortInfo, LabelsAndJson) {
     struct Case {
         SerialPortInfo info;
         std::string label;
-        nlohmann::json json;
+        nlohmann::ordered_json json;
     };
     const Case cases[] = {
         {{"/dev/cu.x", UsbPortKind{0x0403, 0x6001, std::nullopt, std::nullopt, std::nullopt}},
@@ -67,7 +67,7 @@ TEST(SerialPortInfo, LabelsAndJson) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.info.display_label(), c.label);
-        EXPECT_EQ(nlohmann::json(c.info), c.json) << c.info.name;
+        EXPECT_EQ(nlohmann::ordered_json(c.info), c.json) << c.info.name;
     }
 }
 

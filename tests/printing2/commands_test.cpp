@@ -33,10 +33,6 @@ Json tcp_config(std::uint16_t port, std::string ip = "127.0.0.1") {
             {"feedLines", 3}};
 }
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

@@ -182,6 +182,16 @@ std::vector<std::string> ids(const ProtocolRegistry& registry) {
     return out;
 }
 
+// The built-in ids, with `defined` where definitions stand: before the generic parser.
+std::vector<std::string> builtins_with(std::vector<std::string> defined,
+                                       std::vector<std::string> before = {"mt-sics", "radwag",
+                                                                          "and", "vibra", "ohaus",
+                                                                          "precisa", "hid-pos"}) {
+    before.insert(before.end(), defined.begin(), defined.end());
+    before.emplace_back("generic-ascii");
+    return before;
+}
+
 std::string definition(const std::string& id, const std::string& name) {
     return R"j({"id":")j" + id + R"j(","name":")j" + name +
            R"j(","parser":{"pattern":"(?P<value>\\d+)"}})j";
@@ -193,24 +203,31 @@ TEST(ProtocolRegistry, DefinitionsStandBeforeTheGenericParser) {
     EXPECT_FALSE(registry.get("nope"));
     ASSERT_TRUE(registry.add_definition(definition("a", "A")));
     ASSERT_TRUE(registry.add_definition(definition("b", "B")));
-    EXPECT_EQ(ids(registry), (std::vector<std::string>{"a", "b", "generic-ascii"}));
+    EXPECT_EQ(ids(registry), builtins_with({"a", "b"}));
     // Same id again: the later one replaces it and moves to the end of the definitions.
     ASSERT_TRUE(registry.add_definition(definition("a", "A2")));
-    EXPECT_EQ(ids(registry), (std::vector<std::string>{"b", "a", "generic-ascii"}));
+    EXPECT_EQ(ids(registry), builtins_with({"b", "a"}));
     EXPECT_EQ(registry.get("a")->name(), "A2");
     // An id is kept untrimmed.
     ASSERT_TRUE(registry.add_definition(definition(" a ", "Spaced")));
     EXPECT_EQ(registry.get(" a ")->name(), "Spaced");
     // A definition of the generic id replaces the generic parser and goes last.
     ASSERT_TRUE(registry.add_definition(definition("generic-ascii", "Mine")));
-    EXPECT_EQ(ids(registry), (std::vector<std::string>{"b", "a", " a ", "generic-ascii"}));
+    EXPECT_EQ(ids(registry), builtins_with({"b", "a", " a "}));
     EXPECT_EQ(registry.get("generic-ascii")->name(), "Mine");
     // A refused definition leaves everything as it was.
     EXPECT_FALSE(registry.add_definition(R"j({"id":"b","name":"broken"})j"));
     EXPECT_EQ(registry.get("b")->name(), "B");
-    EXPECT_EQ(registry.infos().front(), (ProtocolInfo{"b", "B", false}));
-    EXPECT_EQ(nlohmann::json(registry.infos().front()),
-              nlohmann::json::parse(R"j({"id":"b","name":"B","supportsTare":false})j"));
+    // A definition that reuses a built-in id takes the built-in's place in the list.
+    ASSERT_TRUE(registry.add_definition(definition("radwag", "Own Radwag")));
+    EXPECT_EQ(ids(registry),
+              builtins_with({"b", "a", " a ", "radwag"},
+                            {"mt-sics", "and", "vibra", "ohaus", "precisa", "hid-pos"}));
+    EXPECT_EQ(registry.get("radwag")->name(), "Own Radwag");
+    const auto infos = registry.infos();
+    EXPECT_EQ(infos[6], (ProtocolInfo{"b", "B", false}));
+    EXPECT_EQ(nlohmann::ordered_json(infos[6]),
+              nlohmann::ordered_json::parse(R"j({"id":"b","name":"B","supportsTare":false})j"));
 }
 
 class DefinitionsDir : public ::testing::Test {
@@ -241,7 +258,7 @@ TEST_F(DefinitionsDir, LoadsJsonFilesInPathOrderAndSkipsBadOnes) {
 
     auto registry = ProtocolRegistry::builtin();
     auto problems = registry.load_definitions_dir(dir_);
-    EXPECT_EQ(ids(registry), (std::vector<std::string>{"same", "c", "generic-ascii"}));
+    EXPECT_EQ(ids(registry), builtins_with({"same", "c"}));
     EXPECT_EQ(registry.get("same")->name(), "from b");
     ASSERT_EQ(problems.size(), 3u);
     EXPECT_EQ(problems[0], (dir_ / "0-broken.json").string() +
@@ -254,7 +271,7 @@ TEST_F(DefinitionsDir, LoadsJsonFilesInPathOrderAndSkipsBadOnes) {
 TEST_F(DefinitionsDir, MissingDirectoryIsNoProblem) {
     auto registry = ProtocolRegistry::builtin();
     EXPECT_TRUE(registry.load_definitions_dir(dir_ / "absent").empty());
-    EXPECT_EQ(registry.size(), 1u);
+    EXPECT_EQ(ids(registry), builtins_with({}));
     auto built = build_registry_from(dir_ / "absent");
     EXPECT_EQ(ids(built), ids(registry));
 }

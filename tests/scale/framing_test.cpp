@@ -113,10 +113,10 @@ TEST(Framing, Json) {
         {R"({"type":"fixedLen","len":6})", Framing::fixed_len(6)},
     };
     for (const auto& [text, framing] : good) {
-        auto read = Framing::from_json(nlohmann::json::parse(text));
+        auto read = Framing::from_json(nlohmann::ordered_json::parse(text));
         ASSERT_TRUE(read.has_value()) << text;
         EXPECT_EQ(*read, framing);
-        EXPECT_EQ(nlohmann::json(framing), nlohmann::json::parse(text));
+        EXPECT_EQ(nlohmann::ordered_json(framing), nlohmann::ordered_json::parse(text));
     }
     const std::pair<std::string_view, std::string_view> bad[] = {
         {R"({"type":"fixedLen"})", "missing field `len` at `framing`"},
@@ -129,7 +129,7 @@ TEST(Framing, Json) {
         {R"({})", "missing field `type` at `framing`"},
     };
     for (const auto& [text, message] : bad) {
-        auto read = Framing::from_json(nlohmann::json::parse(text));
+        auto read = Framing::from_json(nlohmann::ordered_json::parse(text));
         ASSERT_FALSE(read.has_value()) << text;
         EXPECT_EQ(read.error(), message);
     }

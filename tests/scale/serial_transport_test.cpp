@@ -21,10 +21,10 @@ TEST(SerialSettings, DescribeAndJson) {
     EXPECT_EQ((SerialSettings{2400, 8, Parity::Odd, 2}).describe(), "2400 8O2");
 
     const auto text = R"({"baudRate":4800,"dataBits":7,"parity":"even","stopBits":1})";
-    auto read = SerialSettings::from_json(nlohmann::json::parse(text));
+    auto read = SerialSettings::from_json(nlohmann::ordered_json::parse(text));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, (SerialSettings{4800, 7, Parity::Even, 1}));
-    EXPECT_EQ(nlohmann::json(*read), nlohmann::json::parse(text));
+    EXPECT_EQ(nlohmann::ordered_json(*read), nlohmann::ordered_json::parse(text));
 
     const std::pair<std::string_view, std::string_view> bad[] = {
         {R"({"baudRate":9600,"dataBits":8,"stopBits":1})", "missing field `parity`"},
@@ -34,7 +34,7 @@ TEST(SerialSettings, DescribeAndJson) {
          "invalid value: integer `264`, expected u8 at `dataBits`"},
     };
     for (const auto& [json_text, message] : bad) {
-        auto result = SerialSettings::from_json(nlohmann::json::parse(json_text));
+        auto result = SerialSettings::from_json(nlohmann::ordered_json::parse(json_text));
         ASSERT_FALSE(result.has_value()) << json_text;
         EXPECT_EQ(result.error(), message);
     }

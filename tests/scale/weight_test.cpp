@@ -38,9 +38,10 @@ TEST(WeightUnit, JsonNamesAreExact) {
     for (std::string name : {"g", "kg", "mg", "ct", "oz", "ozt", "dwt", "lb"}) {
         auto unit = WeightUnit::from_json(name);
         ASSERT_TRUE(unit.has_value()) << name;
-        EXPECT_EQ(nlohmann::json(*unit), name);
+        EXPECT_EQ(nlohmann::ordered_json(*unit), name);
     }
-    for (nlohmann::json bad : {nlohmann::json("G"), nlohmann::json("lbs"), nlohmann::json(1)}) {
+    for (nlohmann::ordered_json bad :
+         {nlohmann::ordered_json("G"), nlohmann::ordered_json("lbs"), nlohmann::ordered_json(1)}) {
         EXPECT_FALSE(WeightUnit::from_json(bad).has_value()) << bad;
     }
     EXPECT_NE(WeightUnit::from_json("G").error().find("unknown variant `G`"), std::string::npos);
@@ -87,15 +88,18 @@ TEST(Weight, FromDecimalIsExact) {
 TEST(Weight, JsonForms) {
     auto reading = Weight::from_decimal(12345, 3, WeightUnit::Gram, true, WeightStatus::Ok,
                                         "S S 12.345 g", "2026-01-02T03:04:05.5Z");
-    EXPECT_EQ(nlohmann::json(reading), nlohmann::json::parse(R"({"micrograms":12345000,"decimals":3,
-        "unit":"g","stable":true,"status":"ok","raw":"S S 12.345 g","at":"2026-01-02T03:04:05.5Z"})"));
+    // The page sees the keys in this order.
+    EXPECT_EQ(nlohmann::ordered_json(reading).dump(),
+              R"({"micrograms":12345000,"decimals":3,"unit":"g","stable":true,"status":"ok",)"
+              R"("raw":"S S 12.345 g","at":"2026-01-02T03:04:05.5Z"})");
     auto overload = Weight::out_of_range(WeightStatus::Overload, WeightUnit::Carat, "OL", "");
-    EXPECT_EQ(nlohmann::json(overload), nlohmann::json::parse(R"({"micrograms":0,"decimals":0,
+    EXPECT_EQ(nlohmann::ordered_json(overload),
+              nlohmann::ordered_json::parse(R"({"micrograms":0,"decimals":0,
         "unit":"ct","stable":false,"status":"overload","raw":"OL","at":""})"));
-    EXPECT_EQ(
-        nlohmann::json(Weight::out_of_range(WeightStatus::Underload, WeightUnit::Gram, "", ""))
-            .at("status"),
-        "underload");
+    EXPECT_EQ(nlohmann::ordered_json(
+                  Weight::out_of_range(WeightStatus::Underload, WeightUnit::Gram, "", ""))
+                  .at("status"),
+              "underload");
 }
 
 TEST(Weight, TimeStampIsRfc3339Utc) {
@@ -132,11 +136,12 @@ TEST(StabilityDetector, SlidingWindow) {
 }
 
 TEST(StabilityConfig, JsonReading) {
-    auto ok =
-        StabilityConfig::from_json(nlohmann::json::parse(R"({"samples":3,"toleranceUg":2000})"));
+    auto ok = StabilityConfig::from_json(
+        nlohmann::ordered_json::parse(R"({"samples":3,"toleranceUg":2000})"));
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(*ok, (StabilityConfig{3, 2000}));
-    EXPECT_EQ(nlohmann::json(*ok), nlohmann::json::parse(R"({"samples":3,"toleranceUg":2000})"));
+    EXPECT_EQ(nlohmann::ordered_json(*ok),
+              nlohmann::ordered_json::parse(R"({"samples":3,"toleranceUg":2000})"));
 
     const std::pair<std::string_view, std::string_view> bad[] = {
         {R"({"samples":3})", "missing field `toleranceUg`"},
@@ -151,7 +156,7 @@ TEST(StabilityConfig, JsonReading) {
         {R"([1,2])", "invalid type: array, expected struct StabilityConfig"},
     };
     for (const auto& [text, message] : bad) {
-        auto read = StabilityConfig::from_json(nlohmann::json::parse(text));
+        auto read = StabilityConfig::from_json(nlohmann::ordered_json::parse(text));
         ASSERT_FALSE(read.has_value()) << text;
         EXPECT_EQ(read.error(), message);
     }
@@ -168,10 +173,10 @@ TEST(ScaleError, DisplayJsonAndCodes) {
     EXPECT_EQ((ScaleError{ScaleErrorKind::DeviceDisconnected, "x"}).display(),
               "[SCALE-109] cihaz bağlantısı koptu: x");
     EXPECT_EQ((ScaleError{ScaleErrorKind::Io, "x"}).display(), "[SCALE-199] x");
-    EXPECT_EQ(nlohmann::json(ScaleError{ScaleErrorKind::Io, "x"}),
-              nlohmann::json::parse(R"({"kind":"io","code":"SCALE-199","message":"x"})"));
-    EXPECT_EQ(nlohmann::json(ScaleError{ScaleErrorKind::UnsupportedProtocol, "p"}),
-              nlohmann::json::parse(
+    EXPECT_EQ(nlohmann::ordered_json(ScaleError{ScaleErrorKind::Io, "x"}).dump(),
+              R"({"kind":"io","code":"SCALE-199","message":"x"})");
+    EXPECT_EQ(nlohmann::ordered_json(ScaleError{ScaleErrorKind::UnsupportedProtocol, "p"}),
+              nlohmann::ordered_json::parse(
                   R"({"kind":"unsupportedProtocol","code":"SCALE-106","message":"p"})"));
 
     const std::tuple<ScaleErrorKind, std::string_view, std::string_view> kinds[] = {

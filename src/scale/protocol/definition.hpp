@@ -50,7 +50,8 @@ struct ProtocolDefinition {
     std::vector<KnownDevice> known_devices;
 
     // Errors are the reader's text ("missing field `parser`", "invalid value: …").
-    static std::expected<ProtocolDefinition, std::string> from_json(const nlohmann::json& value);
+    static std::expected<ProtocolDefinition, std::string> from_json(
+        const nlohmann::ordered_json& value);
     bool operator==(const ProtocolDefinition&) const = default;
 };
 

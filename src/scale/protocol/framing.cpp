@@ -12,7 +12,7 @@ constexpr std::uint8_t kStx = 0x02;
 constexpr std::uint8_t kEtx = 0x03;
 }  // namespace
 
-std::expected<Framing, std::string> Framing::from_json(const nlohmann::json& value,
+std::expected<Framing, std::string> Framing::from_json(const nlohmann::ordered_json& value,
                                                        std::string_view path) {
     if (auto ok = json::expect_object(value, "Framing", path); !ok)
         return std::unexpected(ok.error());
@@ -39,7 +39,7 @@ std::expected<Framing, std::string> Framing::from_json(const nlohmann::json& val
         fmt::format("unknown variant `{}`, expected one of `line`, `stxEtx`, `fixedLen`", *type));
 }
 
-void to_json(nlohmann::json& j, const Framing& framing) {
+void to_json(nlohmann::ordered_json& j, const Framing& framing) {
     switch (framing.type) {
         case Framing::Type::Line:
             j = {{"type", "line"}};

@@ -23,12 +23,12 @@ struct Framing {
     static Framing fixed_len(std::uint64_t n) { return {Type::FixedLen, n}; }
 
     // {"type": "line"} | {"type": "stxEtx"} | {"type": "fixedLen", "len": n}
-    static std::expected<Framing, std::string> from_json(const nlohmann::json& value,
+    static std::expected<Framing, std::string> from_json(const nlohmann::ordered_json& value,
                                                          std::string_view path = "framing");
     bool operator==(const Framing&) const = default;
 };
 
-void to_json(nlohmann::json& j, const Framing& framing);
+void to_json(nlohmann::ordered_json& j, const Framing& framing);
 
 // Per connection: the bytes not yet framed stay bounded; a runaway stream is cut off.
 class FrameBuffer {

@@ -49,7 +49,7 @@ struct ProtocolInfo {
     bool supports_tare = false;
     bool operator==(const ProtocolInfo&) const = default;
 };
-void to_json(nlohmann::json& j, const ProtocolInfo& info);
+void to_json(nlohmann::ordered_json& j, const ProtocolInfo& info);
 
 class ScaleProtocol {
   public:

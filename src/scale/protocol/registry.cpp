@@ -10,7 +10,14 @@
 #include <cstring>
 
 #include "platform/log.hpp"
+#include "scale/protocol/and_format.hpp"
 #include "scale/protocol/generic_ascii.hpp"
+#include "scale/protocol/hid_pos.hpp"
+#include "scale/protocol/mt_sics.hpp"
+#include "scale/protocol/ohaus.hpp"
+#include "scale/protocol/precisa.hpp"
+#include "scale/protocol/radwag.hpp"
+#include "scale/protocol/vibra.hpp"
 
 namespace vost::scale {
 namespace {
@@ -43,7 +50,16 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
 }  // namespace
 
 ProtocolRegistry ProtocolRegistry::builtin() {
+    // Specific protocols first: discovery and the user's definitions rely on this order, and the
+    // generic parser, which reads almost anything, stays last.
     ProtocolRegistry registry;
+    registry.append(std::make_shared<MtSics>());
+    registry.append(std::make_shared<Radwag>());
+    registry.append(std::make_shared<AndFormat>());
+    registry.append(std::make_shared<Vibra>());
+    registry.append(std::make_shared<Ohaus>());
+    registry.append(std::make_shared<Precisa>(WeightUnit::Gram));
+    registry.append(std::make_shared<HidPos>());
     registry.append(std::make_shared<GenericAscii>(WeightUnit::Gram));
     return registry;
 }

@@ -1,16 +1,25 @@
+#include "platform/log.hpp"
+#include "scale/transport/hid.hpp"
 #include "scale/transport/serial.hpp"
 
 namespace vost::scale {
 
-// HID scales are reached through hidapi; until that transport is linked in, the factory lists
-// none and refuses to open one.
 std::expected<std::unique_ptr<ScaleTransport>, TransportError> SystemTransportFactory::open_hid(
-    const HidDeviceInfo&) const {
-    return std::unexpected(TransportError::unsupported("HID"));
+    const HidDeviceInfo& device) const {
+    auto opened = HidTransport::open(device);
+    if (!opened)
+        return std::unexpected(opened.error());
+    return std::make_unique<HidTransport>(std::move(*opened));
 }
 
 std::vector<HidDeviceInfo> SystemTransportFactory::hid_scales() const {
-    return {};
+    auto scales = list_hid_scales();
+    if (!scales) {
+        platform::log_warn("scale.discovery", "HID listesi alınamadı: {}",
+                           scales.error().display());
+        return {};
+    }
+    return std::move(*scales);
 }
 
 }  // namespace vost::scale

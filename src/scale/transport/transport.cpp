@@ -30,7 +30,7 @@ std::string_view to_string(Parity parity) {
     return "none";
 }
 
-void to_json(nlohmann::json& j, Parity parity) {
+void to_json(nlohmann::ordered_json& j, Parity parity) {
     j = to_string(parity);
 }
 
@@ -39,7 +39,8 @@ std::string SerialSettings::describe() const {
     return fmt::format("{} {}{}{}", baud_rate, data_bits, letter, stop_bits);
 }
 
-std::expected<SerialSettings, std::string> SerialSettings::from_json(const nlohmann::json& value) {
+std::expected<SerialSettings, std::string> SerialSettings::from_json(
+    const nlohmann::ordered_json& value) {
     if (auto ok = json::expect_object(value, "SerialSettings", ""); !ok)
         return std::unexpected(ok.error());
     SerialSettings settings;
@@ -87,11 +88,11 @@ std::expected<SerialSettings, std::string> SerialSettings::from_json(const nlohm
     return settings;
 }
 
-void to_json(nlohmann::json& j, const SerialSettings& settings) {
-    j = nlohmann::json{{"baudRate", settings.baud_rate},
-                       {"dataBits", settings.data_bits},
-                       {"parity", settings.parity},
-                       {"stopBits", settings.stop_bits}};
+void to_json(nlohmann::ordered_json& j, const SerialSettings& settings) {
+    j = nlohmann::ordered_json{{"baudRate", settings.baud_rate},
+                               {"dataBits", settings.data_bits},
+                               {"parity", settings.parity},
+                               {"stopBits", settings.stop_bits}};
 }
 
 }  // namespace vost::scale

@@ -51,14 +51,15 @@ struct SerialSettings {
     // "9600 8N1"
     std::string describe() const;
     // All four keys required; "parity" one of "none", "even", "odd".
-    static std::expected<SerialSettings, std::string> from_json(const nlohmann::json& value);
+    static std::expected<SerialSettings, std::string> from_json(
+        const nlohmann::ordered_json& value);
     bool operator==(const SerialSettings&) const = default;
 };
 
 std::string_view to_string(Parity parity);
-void to_json(nlohmann::json& j, Parity parity);
+void to_json(nlohmann::ordered_json& j, Parity parity);
 // {"baudRate", "dataBits", "parity", "stopBits"}
-void to_json(nlohmann::json& j, const SerialSettings& settings);
+void to_json(nlohmann::ordered_json& j, const SerialSettings& settings);
 
 // An open device, owned by one thread.
 class ScaleTransport {

@@ -52,7 +52,7 @@ std::optional<WeightUnit> WeightUnit::parse(std::string_view text) {
     return std::nullopt;
 }
 
-std::expected<WeightUnit, std::string> WeightUnit::from_json(const nlohmann::json& value) {
+std::expected<WeightUnit, std::string> WeightUnit::from_json(const nlohmann::ordered_json& value) {
     if (!value.is_string())
         return std::unexpected(
             fmt::format("invalid type: {}, expected a unit name",
@@ -73,7 +73,7 @@ UnitRatio WeightUnit::micrograms_ratio() const {
     return kUnits[value_].ratio;
 }
 
-void to_json(nlohmann::json& j, WeightUnit unit) {
+void to_json(nlohmann::ordered_json& j, WeightUnit unit) {
     j = unit.json_name();
 }
 
@@ -89,7 +89,7 @@ std::string_view to_string(WeightStatus status) {
     return "ok";
 }
 
-void to_json(nlohmann::json& j, WeightStatus status) {
+void to_json(nlohmann::ordered_json& j, WeightStatus status) {
     j = to_string(status);
 }
 
@@ -130,14 +130,14 @@ Weight Weight::out_of_range(WeightStatus status, WeightUnit unit, std::string ra
     return Weight{0, 0, unit, false, status, std::move(raw), std::move(at)};
 }
 
-void to_json(nlohmann::json& j, const Weight& weight) {
-    j = nlohmann::json{{"micrograms", weight.micrograms},
-                       {"decimals", weight.decimals},
-                       {"unit", weight.unit},
-                       {"stable", weight.stable},
-                       {"status", weight.status},
-                       {"raw", weight.raw},
-                       {"at", weight.at}};
+void to_json(nlohmann::ordered_json& j, const Weight& weight) {
+    j = nlohmann::ordered_json{{"micrograms", weight.micrograms},
+                               {"decimals", weight.decimals},
+                               {"unit", weight.unit},
+                               {"stable", weight.stable},
+                               {"status", weight.status},
+                               {"raw", weight.raw},
+                               {"at", weight.at}};
 }
 
 std::string now_rfc3339() {

@@ -36,7 +36,7 @@ class WeightUnit {
     // Lenient form for protocol parsers: trimmed, ASCII case ignored, "lbs" is pound.
     static std::optional<WeightUnit> parse(std::string_view text);
     // Strict form for JSON: exactly one of the eight lower-case names.
-    static std::expected<WeightUnit, std::string> from_json(const nlohmann::json& value);
+    static std::expected<WeightUnit, std::string> from_json(const nlohmann::ordered_json& value);
 
     std::string_view json_name() const;
     UnitRatio micrograms_ratio() const;
@@ -45,12 +45,12 @@ class WeightUnit {
     Value value_;
 };
 
-void to_json(nlohmann::json& j, WeightUnit unit);
+void to_json(nlohmann::ordered_json& j, WeightUnit unit);
 
 enum class WeightStatus : std::uint8_t { Ok, Overload, Underload };
 
 std::string_view to_string(WeightStatus status);
-void to_json(nlohmann::json& j, WeightStatus status);
+void to_json(nlohmann::ordered_json& j, WeightStatus status);
 
 struct Weight {
     std::int64_t micrograms = 0;  // 0 for an out-of-range reading
@@ -72,7 +72,7 @@ struct Weight {
 };
 
 // {"micrograms", "decimals", "unit", "stable", "status", "raw", "at"}
-void to_json(nlohmann::json& j, const Weight& weight);
+void to_json(nlohmann::ordered_json& j, const Weight& weight);
 
 // Current UTC time, e.g. "2026-03-01T09:15:02.25Z" (fraction only when non-zero); empty on failure.
 std::string now_rfc3339();

@@ -7,7 +7,7 @@
 namespace vost::scale {
 
 std::expected<StabilityConfig, std::string> StabilityConfig::from_json(
-    const nlohmann::json& value) {
+    const nlohmann::ordered_json& value) {
     if (auto ok = json::expect_object(value, "StabilityConfig", ""); !ok)
         return std::unexpected(ok.error());
     auto samples_field = json::required(value, "samples", "");
@@ -25,8 +25,8 @@ std::expected<StabilityConfig, std::string> StabilityConfig::from_json(
     return StabilityConfig{*samples, *tolerance};
 }
 
-void to_json(nlohmann::json& j, const StabilityConfig& config) {
-    j = nlohmann::json{{"samples", config.samples}, {"toleranceUg", config.tolerance_ug}};
+void to_json(nlohmann::ordered_json& j, const StabilityConfig& config) {
+    j = nlohmann::ordered_json{{"samples", config.samples}, {"toleranceUg", config.tolerance_ug}};
 }
 
 StabilityDetector::StabilityDetector(std::uint64_t samples, std::int64_t tolerance_ug)

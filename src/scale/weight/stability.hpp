@@ -17,11 +17,12 @@ struct StabilityConfig {
 
     // Both keys required. Repeated keys are caught when the text is parsed
     // (json::parse_strict), since a parsed value no longer shows them.
-    static std::expected<StabilityConfig, std::string> from_json(const nlohmann::json& value);
+    static std::expected<StabilityConfig, std::string> from_json(
+        const nlohmann::ordered_json& value);
     bool operator==(const StabilityConfig&) const = default;
 };
 
-void to_json(nlohmann::json& j, const StabilityConfig& config);
+void to_json(nlohmann::ordered_json& j, const StabilityConfig& config);
 
 class StabilityDetector {
   public:

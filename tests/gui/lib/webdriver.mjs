@@ -1,6 +1,6 @@
 // A small W3C WebDriver client for WebKitWebDriver driving the real window.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { chmodSync, copyFileSync, lchownSync, mkdtempSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import net from 'node:net';
@@ -18,11 +18,42 @@ export async function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A private HOME so the app's files of one test never meet another's.
-export function makeHome(prefix = 'vost-gui-') {
+// The numeric ids of a user of this machine.
+export function userIds(name) {
+  const id = (flag) => Number(execFileSync('id', [flag, name], { encoding: 'utf8' }).trim());
+  return { uid: id('-u'), gid: id('-g') };
+}
+
+function chownTree(path, { uid, gid }) {
+  lchownSync(path, uid, gid);
+  for (const entry of readdirSync(path, { withFileTypes: true })) {
+    const child = join(path, entry.name);
+    if (entry.isDirectory()) chownTree(child, { uid, gid });
+    else lchownSync(child, uid, gid);
+  }
+}
+
+// A private HOME so the app's files of one test never meet another's; `owner` (a user name)
+// makes it that user's, for an app run as that user.
+export function makeHome(prefix = 'vost-gui-', { owner } = {}) {
   const home = mkdtempSync(join(tmpdir(), prefix));
   for (const sub of ['.local/share', '.local/state', '.cache', 'Downloads']) mkdirSync(join(home, sub), { recursive: true });
+  mkdirSync(join(home, 'run'), { mode: 0o700 });
+  if (owner) chownTree(home, userIds(owner));
   return home;
+}
+
+// What a program run as `owner` needs to draw on this X display: a copy of the display's
+// cookie in its HOME (the original sits in a folder only we can read).
+export function displayAccess(home, owner) {
+  const cookie = process.env.XAUTHORITY;
+  if (!cookie) return {};
+  const copy = join(home, '.Xauthority');
+  copyFileSync(cookie, copy);
+  chmodSync(copy, 0o600);
+  const { uid, gid } = userIds(owner);
+  lchownSync(copy, uid, gid);
+  return { XAUTHORITY: copy };
 }
 
 export function removeHome(home) {
@@ -37,13 +68,29 @@ export class Driver {
   }
 
   // Starts WebKitWebDriver with `env` (which the app inherits) and waits until it answers.
-  static async start({ env = {}, log = false } = {}) {
+  // `user`: run the driver, and so the app, as that user (its environment unchanged).
+  // `capture`: collect the driver's and the app's output in `driver.output`.
+  static async start({ env = {}, log = false, user, capture = false } = {}) {
     const port = await freePort();
-    const child = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], {
-      env: { ...process.env, ...env },
-      stdio: ['ignore', log ? 'inherit' : 'ignore', log ? 'inherit' : 'ignore'],
-    });
+    let command = '/usr/bin/WebKitWebDriver';
+    let args = [`--port=${port}`];
+    if (user) {
+      const { uid, gid } = userIds(user);
+      args = ['--reuid', String(uid), '--regid', String(gid), '--init-groups', '--', command, ...args];
+      command = '/usr/bin/setpriv';
+    }
+    const out = capture ? 'pipe' : log ? 'inherit' : 'ignore';
+    const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: ['ignore', out, out] });
     const driver = new Driver(port, child);
+    driver.output = '';
+    if (capture) {
+      for (const stream of [child.stdout, child.stderr]) {
+        stream.on('data', (d) => {
+          driver.output += d;
+          if (log) process.stdout.write(d);
+        });
+      }
+    }
     for (let i = 0; i < 100; i++) {
       try {
         const res = await fetch(`${driver.base}/status`);
@@ -145,6 +192,8 @@ export function appEnv(home, extra = {}) {
     XDG_STATE_HOME: join(home, '.local/state'),
     XDG_CACHE_HOME: join(home, '.cache'),
     XDG_CONFIG_HOME: join(home, '.config'),
+    // The single-instance guard lives here: copies of other tests must not meet this one.
+    XDG_RUNTIME_DIR: join(home, 'run'),
     VOST_TEST_HOOKS: '1',
     WEBKIT_DISABLE_COMPOSITING_MODE: '1',
     NO_AT_BRIDGE: '1',
