@@ -137,6 +137,22 @@ describe('user preferences', () => {
     expect(preferencesApi.endpoints.getUserPreferences.select()(store.getState()).data).toEqual({ theme_mode: 'light' });
     read.unsubscribe();
   });
+  it('writes after a failed read and a refused write patch the mirror only', async () => {
+    let refuse = true;
+    routes = {
+      'GET /user/preferences': () => ({ status: 503, body: { error: { code: 'BUSY', message: 'Meşgul', details: [] } } }),
+      'PUT /user/preferences': () =>
+        refuse ? { status: 503, body: { error: { code: 'BUSY', message: 'Meşgul', details: [] } } } : { body: { data: { ui_font: 'roboto' } } },
+    };
+    const store = signed_in();
+    const read = store.dispatch(preferencesApi.endpoints.getUserPreferences.initiate());
+    await read;
+    expect((await store.dispatch(preferencesApi.endpoints.updateUserPreferences.initiate({ ui_font: 'outfit' }))).error).toBeDefined();
+    refuse = false;
+    await store.dispatch(preferencesApi.endpoints.updateUserPreferences.initiate({ ui_font: 'roboto' })).unwrap();
+    expect(store.getState().preferences).toEqual({ ui_font: 'roboto' });
+    read.unsubscribe();
+  });
 });
 
 describe('paged lists', () => {

@@ -49,7 +49,8 @@ export const preferencesApi = vostApi.injectEndpoints({
         dispatch(preferencesActions.patchPreferences(changes));
         const patch = dispatch(
           preferencesApi.util.updateQueryData('getUserPreferences', undefined, (draft) => {
-            Object.assign(draft, changes);
+            // Nothing cached yet, or a failed read: nothing to patch.
+            if (draft) Object.assign(draft, changes);
           }),
         );
         try {
