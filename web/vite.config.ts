@@ -54,6 +54,8 @@ export default defineConfig({
   define: {
     __APP_VERSION__: JSON.stringify(appConfig.version),
     __PRODUCT_NAME__: JSON.stringify(appConfig.productName),
+    // The installers for manual download sit on the host of the update feed.
+    __DOWNLOAD_HOST__: JSON.stringify(new URL(appConfig.updater.endpoints[0]!).origin),
   },
   build: {
     outDir: 'dist',

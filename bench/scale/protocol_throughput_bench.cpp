@@ -34,7 +34,7 @@ void frames_per_second(benchmark::State& state, std::string_view id, std::string
             benchmark::DoNotOptimize(outcome);
         }
     }
-    if (readings != state.iterations())
+    if (static_cast<benchmark::IterationCount>(readings) != state.iterations())
         state.SkipWithError("a frame did not parse as a reading");
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -1,4 +1,6 @@
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -157,7 +159,21 @@ int Application::run(RunEventFn on_event) {
         on_event(app, RunEvent::Ready);
     });
 
+    // A polite ending by signal (logout, `kill`, Ctrl-C) takes the same road as quitting, so the
+    // local services are stopped instead of being left running.
+    std::vector<guint> signal_sources;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        signal_sources.push_back(g_unix_signal_add(
+            signal,
+            [](gpointer data) -> gboolean {
+                static_cast<AppHandle*>(data)->exit(0);
+                return G_SOURCE_CONTINUE;
+            },
+            &app));
+    }
+
     gtk_main();
+    for (guint source : signal_sources) g_source_remove(source);
 
     on_event(app, RunEvent::Exit);
     for (auto& plugin : impl.plugins) plugin->on_exit(app);

@@ -93,7 +93,9 @@ try {
       while (existsSync(socket) && Date.now() < deadline) await sleep(50);
       assert(!existsSync(socket), 'the socket is still there');
       await startSession(['--automation', 'brenvika://reset-password?token=at-launch']);
-      assertEqual(await invoke('take_pending_reset_token'), { ok: true, value: 'at-launch' });
+      // The interface takes it once it runs and opens the new-password screen with it.
+      await driver.waitFor('return location.hash === "#/reset-password?token=at-launch"');
+      assertEqual(await invoke('take_pending_reset_token'), { ok: true, value: null });
     }],
   ]);
 } finally {

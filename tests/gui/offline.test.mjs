@@ -225,13 +225,17 @@ try {
       await assertNothingRuns(main, 'after quit');
       assert(!existsSync(join(dataDir, 'api-sidecar.pid')), 'the pid file is left');
     }],
-    ['a warm launch reaches ready again', async () => {
+    ['a warm launch reaches ready again and a SIGTERM stops everything', async () => {
       const started = Date.now();
       await main.launch();
       assertEqual(await main.settled(), { status: 'ready' });
       console.log(`     warm launch to ready: ${Date.now() - started} ms (with the session)`);
-      await main.quit();
-      await assertNothingRuns(main, 'after the warm run');
+      // Ended by a signal (logout, kill), the host still stops what it started.
+      const [host] = main.hostPids();
+      process.kill(host, 'SIGTERM');
+      await eventually(() => main.hostPids().length === 0, 'the host to end on SIGTERM', 30000);
+      await main.driver.deleteSession().catch(() => {});
+      await assertNothingRuns(main, 'after SIGTERM');
     }],
   ]);
 } finally {

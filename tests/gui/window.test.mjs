@@ -11,6 +11,8 @@ mkdirSync(artifacts, { recursive: true });
 const home = makeHome();
 
 let driver = await Driver.start({ env: appEnv(home) });
+// The interface keeps its route in the fragment; the document is what counts here.
+const documentUrl = async () => (await driver.url()).replace(/#.*$/, '');
 const invoke = (cmd, args) =>
   driver.executeAsync(`return await window.vostHost.invoke(${JSON.stringify(cmd)}, ${args === undefined ? 'undefined' : JSON.stringify(args)});`);
 
@@ -20,7 +22,7 @@ try {
   failed += await runSteps('window', [
     ['the page loads from the asset scheme', async () => {
       await driver.waitFor('return document.readyState === "complete"');
-      assertEqual(await driver.url(), 'vost://localhost/index.html');
+      assertEqual(await documentUrl(), 'vost://localhost/index.html');
       assertEqual(await driver.execute('return document.title'), 'Brenvika');
     }],
     ['the door exists and tells the version', async () => {
@@ -62,7 +64,7 @@ try {
     ['outside addresses do not load in the window', async () => {
       await driver.execute('window.location.href = "https://example.com/";');
       await new Promise((r) => setTimeout(r, 300));
-      assertEqual(await driver.url(), 'vost://localhost/index.html');
+      assertEqual(await documentUrl(), 'vost://localhost/index.html');
       const r = await driver.executeAsync('return await window.vostHost.openUrl("file:///etc/passwd");');
       assert(!r.ok, JSON.stringify(r));
     }],

@@ -110,8 +110,9 @@ TEST(HidPos, Detect) {
         EXPECT_EQ(r.recognized, c.flags.recognized) << c.hex;
         EXPECT_EQ(r.valid_format, c.flags.valid_format) << c.hex;
         EXPECT_EQ(r.unit, c.flags.unit) << c.hex;
-        if (r.weight)
+        if (r.weight) {
             EXPECT_EQ(r.weight->at, "") << c.hex;
+        }
     }
 }
 

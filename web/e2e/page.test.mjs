@@ -1,42 +1,26 @@
 // The built page in a real browser (Debian's Chromium through playwright-core): the boot splash,
 // the design tokens, the interface fonts, the sounds and the statement PDF.
 // Run from web/: node --test e2e/page.test.mjs
-// Parameters: VOST_PAGE_PORT (0 = any free port), VOST_CHROMIUM (/usr/bin/chromium),
-// VOST_TEST_TIMEOUT_MS (60000), VOST_ARTIFACTS (where the splash screenshot goes; unset = none).
+// Parameters: those of lib/interface.mjs, and VOST_ARTIFACTS (where the splash screenshot goes;
+// unset = none).
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { build, preview } from 'vite';
+import { launch_chromium, serve_interface, timeout } from './lib/interface.mjs';
 
-const web = fileURLToPath(new URL('..', import.meta.url));
-const port = Number(process.env.VOST_PAGE_PORT ?? 0);
-const timeout = Number(process.env.VOST_TEST_TIMEOUT_MS ?? 60_000);
-const chromiumPath = process.env.VOST_CHROMIUM ?? '/usr/bin/chromium';
-
-let outDir, server, browser, origin, assets;
+let served, browser, origin, assets;
 
 before(async () => {
-  outDir = mkdtempSync(join(tmpdir(), 'vost-page-'));
-  await build({ root: web, logLevel: 'error', build: { outDir, emptyOutDir: true } });
-  assets = readdirSync(join(outDir, 'assets'));
-  server = await preview({ root: web, logLevel: 'error', build: { outDir }, preview: { port, strictPort: port !== 0, host: '127.0.0.1' } });
-  origin = server.resolvedUrls.local[0].replace(/\/$/, '');
-  browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-    timeout,
-  });
+  served = await serve_interface('online');
+  origin = served.origin;
+  assets = readdirSync(join(served.outDir, 'assets'));
+  browser = await launch_chromium();
 }, { timeout });
 
 after(async () => {
   await browser?.close();
-  await server?.close();
-  if (outDir) rmSync(outDir, { recursive: true, force: true });
+  await served?.close();
 });
 
 const asset = (stem, ext) => {
@@ -112,7 +96,7 @@ describe('the built page', { timeout }, () => {
     const { page, context } = await open_page();
     await page.goto(origin);
     await page.waitForFunction(() => document.getElementById('boot-splash') === null);
-    assert.equal(await page.locator('#root main').textContent(), 'Brenvika');
+    await page.locator('[data-screen="login"]').waitFor({ state: 'attached' });
     await context.close();
   });
 

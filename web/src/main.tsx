@@ -1,29 +1,33 @@
 import './styles/fonts.css';
 import './styles/tokens.css';
+import './shell/shell.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { hide_boot_splash } from './brand/bootSplash';
 import { install_close_handler } from './host/closeHandler';
+import { install_console_forwarding } from './host/consoleForwarding';
 import { is_desktop } from './host/vostHost';
+import { setup_translations } from './i18n';
 // Nothing calls it yet; imported so its chunks are built (see keepLazyLoaders in vite.config.ts).
 import './pdf/loadStatementPdf';
+import { App } from './shell/App';
 import { prepare_sounds } from './sound/sounds';
-
-function App() {
-  return <main>Brenvika</main>;
-}
+import { sessionEnded } from './store/slices/auth';
+import { makeStore } from './store/store';
 
 prepare_sounds();
+setup_translations();
+const { store, persistor } = makeStore();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <App />
+    <App store={store} persistor={persistor} />
   </StrictMode>,
 );
 
 hide_boot_splash();
 
 if (is_desktop()) {
-  // No session store yet: closing clears the stored session key and quits.
-  void install_close_handler({ signOut: () => {} });
+  void install_close_handler({ signOut: () => store.dispatch(sessionEnded()), persistor });
+  install_console_forwarding();
 }

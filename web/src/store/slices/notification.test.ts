@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { crossCompanyPrefill, productInfo, workshopPrefill } from '../../domain/notificationPrefill';
-import { EDITION, editionOf } from './edition';
+import { EDITION, editionOf } from '../../edition';
 import { initialNotificationState, notificationActions as a, notificationReducer } from './notification';
 
 afterEach(() => vi.useRealTimers());

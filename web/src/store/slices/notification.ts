@@ -8,7 +8,7 @@ import {
   productInfo,
   workshopPrefill,
 } from '../../domain/notificationPrefill';
-import { IS_ONLINE } from './edition';
+import { IS_ONLINE } from '../../edition';
 
 export interface NotificationState {
   source: 'notification' | null;

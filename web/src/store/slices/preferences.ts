@@ -24,3 +24,9 @@ const preferencesSlice = createSlice({
 export const preferencesActions = preferencesSlice.actions;
 export const preferencesReducer = preferencesSlice.reducer;
 export default preferencesSlice;
+
+/** The preferences without the persistence layer's own bookkeeping. */
+export function preferencesOf(state: PreferencesState): PreferencesState {
+  const { _persist: _ignored, ...rest } = state;
+  return rest;
+}

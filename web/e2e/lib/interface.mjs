@@ -1,0 +1,71 @@
+// The built interface served on loopback, one build per edition, and Debian's Chromium driven
+// through playwright-core. Parameters (environment): VOST_PAGE_PORT (0 = any free port),
+// VOST_CHROMIUM (/usr/bin/chromium), VOST_TEST_TIMEOUT_MS (60000).
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { build, preview } from 'vite';
+
+export const web = fileURLToPath(new URL('../..', import.meta.url));
+export const timeout = Number(process.env.VOST_TEST_TIMEOUT_MS ?? 60_000);
+const chromiumPath = process.env.VOST_CHROMIUM ?? '/usr/bin/chromium';
+const fixedPort = Number(process.env.VOST_PAGE_PORT ?? 0);
+
+export const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+];
+
+/** Tests run in Istanbul time, starting at a fixed moment (the clock then runs on). */
+export const TIME_ZONE = 'Europe/Istanbul';
+export const START_TIME = new Date('2026-12-17T10:00:00+03:00');
+
+/** Builds the interface as `edition` into a fresh directory and serves it on 127.0.0.1. */
+export async function serve_interface(edition = 'online', { port = fixedPort } = {}) {
+  const outDir = mkdtempSync(join(tmpdir(), `vost-page-${edition}-`));
+  const before = process.env.VITE_EDITION;
+  process.env.VITE_EDITION = edition;
+  try {
+    await build({ root: web, logLevel: 'error', build: { outDir, emptyOutDir: true } });
+  } finally {
+    if (before === undefined) delete process.env.VITE_EDITION;
+    else process.env.VITE_EDITION = before;
+  }
+  const server = await preview({
+    root: web,
+    logLevel: 'error',
+    build: { outDir },
+    preview: { port, strictPort: port !== 0, host: '127.0.0.1' },
+  });
+  const origin = server.resolvedUrls.local[0].replace(/\/$/, '');
+  return {
+    edition,
+    outDir,
+    origin,
+    async close() {
+      await server.close();
+      rmSync(outDir, { recursive: true, force: true });
+    },
+  };
+}
+
+export function launch_chromium() {
+  return chromium.launch({ executablePath: chromiumPath, args: CHROMIUM_ARGS, timeout });
+}
+
+/**
+ * A fresh browser context in Istanbul time with the clock started at START_TIME, and one page.
+ * `init` scripts run before the page's own (the fake host goes there).
+ */
+export async function open_context(browser, { init = [], clock = true, ...options } = {}) {
+  const context = await browser.newContext({ timezoneId: TIME_ZONE, locale: 'tr-TR', ...options });
+  if (clock) await context.clock.install({ time: START_TIME });
+  for (const [script, arg] of init) await context.addInitScript(script, arg);
+  const page = await context.newPage();
+  page.setDefaultTimeout(timeout);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  return { context, page, errors };
+}

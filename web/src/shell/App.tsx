@@ -1,0 +1,43 @@
+import { useEffect } from 'react';
+import { I18nextProvider } from 'react-i18next';
+import { Provider } from 'react-redux';
+import { HashRouter } from 'react-router';
+import { PersistGate } from 'redux-persist/integration/react';
+import type { Persistor } from 'redux-persist';
+import { Toaster } from 'sonner';
+import { apply_language_preference, i18n } from '../i18n';
+import { set_sound_enabled } from '../sound/sounds';
+import { useAppSelector } from '../store/hooks';
+import type { AppStore } from '../store/store';
+import { StartupGate } from './startup/StartupGate';
+
+/** The settings' language preference drives the interface language. */
+function LanguageFollower() {
+  const locale = useAppSelector((s) => s.settings.locale);
+  useEffect(() => apply_language_preference(locale), [locale]);
+  return null;
+}
+
+function SoundSwitch() {
+  const enabled = useAppSelector((s) => s.settings.soundEnabled);
+  useEffect(() => set_sound_enabled(enabled), [enabled]);
+  return null;
+}
+
+export function App({ store, persistor }: { store: AppStore; persistor: Persistor }) {
+  return (
+    <Provider store={store}>
+      <PersistGate persistor={persistor} loading={null}>
+        <I18nextProvider i18n={i18n}>
+          <LanguageFollower />
+          <SoundSwitch />
+          {/* The appearance provider and the tooltip provider wrap the router here. */}
+          <HashRouter>
+            <StartupGate />
+          </HashRouter>
+          <Toaster position="top-right" richColors closeButton />
+        </I18nextProvider>
+      </PersistGate>
+    </Provider>
+  );
+}
