@@ -2,8 +2,8 @@
 // address of the build.
 
 export const API_PATH = '/api/v1';
-/** The service on this computer. */
-export const LOCAL_API_BASE = 'http://localhost:8894/api/v1';
+/** The service on this computer; a build may move it (VITE_LOCAL_API_URL, for tests). */
+export const LOCAL_API_BASE: string = (import.meta.env.VITE_LOCAL_API_URL as string | undefined) || 'http://localhost:8894/api/v1';
 /** The cloud service; a build may name another one with VITE_API_URL. */
 const CLOUD_API_URL: string = (import.meta.env.VITE_API_URL as string | undefined) || 'https://api.brenvika.app/api/v1';
 

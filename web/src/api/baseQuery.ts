@@ -2,10 +2,11 @@
 // address, the session's headers are added, the answer is read as text and then as JSON, and the
 // request is written to the request log. A 401 to a request that carried a token ends the session.
 import { fetchBaseQuery, type BaseQueryFn, type FetchBaseQueryMeta } from '@reduxjs/toolkit/query';
-import { createAction } from '@reduxjs/toolkit';
 import { resolve_api_base } from './address';
 import type { ApiError } from './errors';
-import { native_request_log, type RequestLog } from './requestLog';
+import { native_log } from '../host/consoleForwarding';
+import type { LogLevel } from '../host/vostHost';
+import { sessionEnded } from '../store/slices/auth';
 
 /** The session as the client reads it (the `auth` slice). */
 export interface ApiSession {
@@ -31,9 +32,6 @@ export type ApiMeta = FetchBaseQueryMeta;
 
 export const REQUEST_TIMEOUT_MS = 30_000;
 export const CLIENT_PLATFORM = 'desktop';
-
-/** Ends the session; the auth slice reacts to this type. */
-export const sessionEndedByService = createAction('auth/sessionEnded');
 
 /** An empty body is null; JSON is parsed; anything else is kept as text. */
 export async function read_body(response: Response): Promise<unknown> {
@@ -98,6 +96,9 @@ function page_origin(): string {
 
 const elapsed = (since: number) => (performance.now() - since).toFixed(2);
 
+/** Where the request log goes: the native log inside the desktop window. */
+export type RequestLog = (level: LogLevel, message: string) => void;
+
 export interface BaseQueryOptions {
   log?: RequestLog;
   timeoutMs?: number;
@@ -107,7 +108,7 @@ export interface BaseQueryOptions {
 export type ApiBaseQuery = BaseQueryFn<string | ApiRequest, unknown, ApiError, object, ApiMeta>;
 
 export function create_api_base_query(options: BaseQueryOptions = {}): ApiBaseQuery {
-  const log = options.log ?? native_request_log;
+  const log = options.log ?? native_log;
   const raw = fetchBaseQuery({
     timeout: options.timeoutMs ?? REQUEST_TIMEOUT_MS,
     responseHandler: read_body,
@@ -149,7 +150,7 @@ export function create_api_base_query(options: BaseQueryOptions = {}): ApiBaseQu
       }
       if (error.status === 401 && tokenSent) {
         log('info', `Unauthorized - ${request.url} - dispatching sessionEnded`);
-        api.dispatch(sessionEndedByService());
+        api.dispatch(sessionEnded());
       }
       return { error, meta: result.meta };
     }

@@ -57,7 +57,7 @@ let current: Row;
 
 beforeAll(async () => {
   server = await start_recording_server(() => ({ status: current.status ?? 200, body: 'reply' in current ? current.reply : { data: D } }));
-  store = make_api_store({
+  store = await make_api_store({
     serverUrl: `${server.origin}/`,
     auth: { token: 'tok-123', companyId: 'c1', activeCompanyId: 'c2' },
   });

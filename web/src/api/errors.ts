@@ -1,4 +1,5 @@
 // The error an operation yields and the one text a screen shows for it.
+import { i18n } from '../i18n';
 
 /** What a failed operation yields: an HTTP status with the parsed body, or a transport state. */
 export type ApiError =
@@ -8,7 +9,8 @@ export type ApiError =
   | { status: 'PARSING_ERROR'; originalStatus: number; data: string; error: string }
   | { status: 'CUSTOM_ERROR'; data?: unknown; error: string };
 
-export const DEFAULT_ERROR_TEXT = 'İşlem başarısız oldu.';
+/** The general failure text, `errors:actionFailed`. */
+export const default_error_text = (): string => (i18n.isInitialized ? i18n.t('errors:actionFailed') : 'İşlem başarısız oldu.');
 
 function record(value: unknown): Record<string, unknown> | null {
   return typeof value === 'object' && value !== null ? (value as Record<string, unknown>) : null;
@@ -20,7 +22,7 @@ const text = (value: unknown): string | null => (typeof value === 'string' && va
  * The text of an error for a toast: the non-empty detail messages joined by ", ", else the
  * service's message, else the value's own message, else `fallback`.
  */
-export function error_message(error: unknown, fallback: string = DEFAULT_ERROR_TEXT): string {
+export function error_message(error: unknown, fallback: string = default_error_text()): string {
   const value = record(error);
   const inner = record(record(value?.data)?.error);
   if (inner) {

@@ -34,7 +34,7 @@ const SERVED = new Set(['getSetupStatus', 'setup', 'register', 'login', 'getSess
 
 describe.skipIf(skip)('against brenvika-api', () => {
   it('sets up, signs in, reads the session and signs out; a refused token ends the session', async () => {
-    const anonymous = make_api_store({ serverUrl: backend.apiUrl });
+    const anonymous = await make_api_store({ serverUrl: backend.apiUrl });
     const status = anonymous.dispatch(authApi.endpoints.getSetupStatus.initiate());
     expect(await status.unwrap()).toMatchObject({ setup_required: true });
     status.unsubscribe();
@@ -54,7 +54,7 @@ describe.skipIf(skip)('against brenvika-api', () => {
     const session = await anonymous.dispatch(authApi.endpoints.login.initiate({ username: ' AYSE ', password: OWNER.password })).unwrap();
     expect(session.user_id).toBe(owner.user_id);
 
-    const store = signed_in(session);
+    const store = await signed_in(session);
     const me = store.dispatch(authApi.endpoints.getMe.initiate());
     expect(await me.unwrap()).toMatchObject({ username: 'ayse', company_name: 'Altın Kuyumculuk', base_currency: 'TRY' });
     expect(store.getState().vostApi.provided.keys[me.queryCacheKey as never]).toEqual([{ type: 'Me', id: 'SELF' }]);
@@ -64,16 +64,18 @@ describe.skipIf(skip)('against brenvika-api', () => {
     current.unsubscribe();
 
     await store.dispatch(authApi.endpoints.logout.initiate()).unwrap();
+    // The 401 ends the session, and the end of a session empties the cache, this request's too.
     const after = await store.dispatch(authApi.endpoints.getMe.initiate(undefined, { forceRefetch: true }));
-    expect(after.error).toMatchObject({ status: 401 });
+    expect(after.error).toMatchObject({ name: 'AbortError' });
     expect(store.getState().auth.token).toBeNull();
+    expect(store.getState().vostApi.queries).toEqual({});
   });
 
   it('routes every other operation, as the client sends it, to a NOT_IMPLEMENTED answer', async () => {
-    const session = await make_api_store({ serverUrl: backend.apiUrl })
+    const session = await (await make_api_store({ serverUrl: backend.apiUrl }))
       .dispatch(authApi.endpoints.login.initiate({ username: 'ayse', password: OWNER.password }))
       .unwrap();
-    const store = signed_in(session);
+    const store = await signed_in(session);
     const endpoints = vostApi.endpoints as unknown as Record<string, { initiate(arg: unknown, o?: unknown): unknown }>;
     const seen = new Set<string>();
     for (const row of ROWS.filter((r) => !SERVED.has(r.op))) {

@@ -4,6 +4,8 @@ import type { ServerResponse } from 'node:http';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { make_api_store } from '../test/apiStore';
 import { start_recording_server, type RecordedRequest, type RecordingServer, type Reply } from '../test/recordingServer';
+import { sessionEnded, sessionStarted, setActiveCompany } from '../store/slices/auth';
+import { preferencesOf } from '../store/slices/preferences';
 import { accountsApi } from './endpoints/accounts';
 import { preferencesApi } from './endpoints/preferences';
 import { distinct_tags, transaction_tags, transactionsApi } from './endpoints/transactions';
@@ -29,7 +31,7 @@ afterEach(() => {
 const signed_in = (preferences = {}) =>
   make_api_store({ serverUrl: server.origin, auth: { token: 'tok', companyId: 'c1', activeCompanyId: null }, preferences });
 
-const settle = (store: ReturnType<typeof signed_in>) => Promise.all(store.dispatch(vostApi.util.getRunningQueriesThunk()));
+const settle = (store: Awaited<ReturnType<typeof signed_in>>) => Promise.all(store.dispatch(vostApi.util.getRunningQueriesThunk()));
 
 describe('answers written into other cached answers', () => {
   it('toggleNotificationMute puts the new state into the cached account at once', async () => {
@@ -37,7 +39,7 @@ describe('answers written into other cached answers', () => {
       'GET /accounts/a1': () => ({ body: { data: { id: 'a1', name: 'Ali', notifications_muted: false } } }),
       'POST /accounts/a1/notification-mute': () => ({ body: { data: { notifications_muted: true } } }),
     };
-    const store = signed_in();
+    const store = await signed_in();
     const account = store.dispatch(accountsApi.endpoints.getAccount.initiate('a1'));
     await account;
     // Answered before the refetch that the invalidation starts.
@@ -67,7 +69,7 @@ describe('deactivateWorkshop', () => {
         };
       },
     };
-    const store = signed_in();
+    const store = await signed_in();
     await store.dispatch(workshopsApi.endpoints.listWorkshops.initiate());
     await store.dispatch(workshopsApi.endpoints.listWorkshops.initiate({ include_inactive: true }));
     // Later answers of the list after the invalidation: as the service would give them.
@@ -91,11 +93,11 @@ describe('deactivateWorkshop', () => {
 
 describe('user preferences', () => {
   it('signed out: no request; reads the mirror, writes into it', async () => {
-    const store = make_api_store({ serverUrl: server.origin, preferences: { theme_mode: 'dark' } });
+    const store = await make_api_store({ serverUrl: server.origin, preferences: { theme_mode: 'dark' } });
     const read = store.dispatch(preferencesApi.endpoints.getUserPreferences.initiate());
     expect(await read.unwrap()).toEqual({ theme_mode: 'dark' });
     expect(await store.dispatch(preferencesApi.endpoints.updateUserPreferences.initiate({ ui_scale: 'large' })).unwrap()).toEqual({ ui_scale: 'large' });
-    expect(store.getState().preferences).toEqual({ theme_mode: 'dark', ui_scale: 'large' });
+    expect(preferencesOf(store.getState().preferences)).toEqual({ theme_mode: 'dark', ui_scale: 'large' });
     expect(preferencesApi.endpoints.getUserPreferences.select()(store.getState()).data).toEqual({ theme_mode: 'dark', ui_scale: 'large' });
     expect(server.requests).toEqual([]);
     read.unsubscribe();
@@ -109,18 +111,18 @@ describe('user preferences', () => {
         release = () => res.end(JSON.stringify({ data: { ...JSON.parse(r.body), updated_at: 'now' } }));
       },
     };
-    const store = signed_in({ stale: true });
+    const store = await signed_in({ stale: true });
     const read = store.dispatch(preferencesApi.endpoints.getUserPreferences.initiate());
     await read;
-    expect(store.getState().preferences).toEqual({ theme_mode: 'light', timezone: 'Europe/Istanbul' });
+    expect(preferencesOf(store.getState().preferences)).toEqual({ theme_mode: 'light', timezone: 'Europe/Istanbul' });
 
     const write = store.dispatch(preferencesApi.endpoints.updateUserPreferences.initiate({ theme_mode: 'dark' }));
     await vi.waitFor(() => expect(server.requests.some((r) => r.method === 'PUT')).toBe(true));
     expect(preferencesApi.endpoints.getUserPreferences.select()(store.getState()).data).toEqual({ theme_mode: 'dark', timezone: 'Europe/Istanbul' });
-    expect(store.getState().preferences).toEqual({ theme_mode: 'dark', timezone: 'Europe/Istanbul' });
+    expect(preferencesOf(store.getState().preferences)).toEqual({ theme_mode: 'dark', timezone: 'Europe/Istanbul' });
     release();
     await write;
-    expect(store.getState().preferences).toEqual({ theme_mode: 'dark', timezone: 'Europe/Istanbul', updated_at: 'now' });
+    expect(preferencesOf(store.getState().preferences)).toEqual({ theme_mode: 'dark', timezone: 'Europe/Istanbul', updated_at: 'now' });
     read.unsubscribe();
   });
 
@@ -129,7 +131,7 @@ describe('user preferences', () => {
       'GET /user/preferences': () => ({ body: { data: { theme_mode: 'light' } } }),
       'PUT /user/preferences': () => ({ status: 400, body: { error: { code: 'VALIDATION', message: 'Geçersiz', details: [] } } }),
     };
-    const store = signed_in();
+    const store = await signed_in();
     const read = store.dispatch(preferencesApi.endpoints.getUserPreferences.initiate());
     await read;
     const outcome = await store.dispatch(preferencesApi.endpoints.updateUserPreferences.initiate({ theme_mode: 'neon' }));
@@ -144,13 +146,13 @@ describe('user preferences', () => {
       'PUT /user/preferences': () =>
         refuse ? { status: 503, body: { error: { code: 'BUSY', message: 'Meşgul', details: [] } } } : { body: { data: { ui_font: 'roboto' } } },
     };
-    const store = signed_in();
+    const store = await signed_in();
     const read = store.dispatch(preferencesApi.endpoints.getUserPreferences.initiate());
     await read;
     expect((await store.dispatch(preferencesApi.endpoints.updateUserPreferences.initiate({ ui_font: 'outfit' }))).error).toBeDefined();
     refuse = false;
     await store.dispatch(preferencesApi.endpoints.updateUserPreferences.initiate({ ui_font: 'roboto' })).unwrap();
-    expect(store.getState().preferences).toEqual({ ui_font: 'roboto' });
+    expect(preferencesOf(store.getState().preferences)).toEqual({ ui_font: 'roboto' });
     read.unsubscribe();
   });
 });
@@ -162,7 +164,7 @@ describe('paged lists', () => {
       'GET /accounts/a1/notes?limit=20&offset=0': () => ({ body: { data: { notes: notes(0, 20) } } }),
       'GET /accounts/a1/notes?limit=20&offset=20': () => ({ body: { data: { notes: notes(20, 3) } } }),
     };
-    const store = signed_in();
+    const store = await signed_in();
     const sub = store.dispatch(accountsApi.endpoints.listAccountNotes.initiate('a1'));
     await sub;
     const state = () => accountsApi.endpoints.listAccountNotes.select('a1')(store.getState());
@@ -183,7 +185,7 @@ describe('paged lists', () => {
       'GET /product-kinds?limit=50&offset=50&q=al': () => page(50, 50),
       'GET /product-kinds?limit=50&offset=100&q=al': () => page(100, 20),
     };
-    const store = signed_in();
+    const store = await signed_in();
     const sub = store.dispatch(transactionsApi.endpoints.listProductKinds.initiate(' al '));
     await sub;
     const state = () => transactionsApi.endpoints.listProductKinds.select(' al ')(store.getState());
@@ -205,7 +207,7 @@ describe('cache lifetimes', () => {
       'GET /accounts/a9': () => ({ body: { data: { id: 'a9' } } }),
       'GET /user/preferences': () => ({ body: { data: {} } }),
     };
-    const store = signed_in();
+    const store = await signed_in();
     const ep = endpoint() as typeof accountsApi.endpoints.getAccount;
     const sub = store.dispatch(ep.initiate(arg as string));
     await sub;
@@ -227,5 +229,20 @@ describe('transaction tags', () => {
       'Account:BALANCE_a1', 'Account:BALANCE_a2', 'Account:SUMMARY_a1', 'Account:SUMMARY_a2', 'Account:a1', 'Account:a2',
     ]);
     expect(new Set(text).size).toBe(text.length);
+  });
+});
+
+describe('cache resets', () => {
+  it('every cached answer goes at the start and end of a session and when the viewed company changes', async () => {
+    routes = { 'GET /accounts/a1': () => ({ body: { data: { id: 'a1' } } }) };
+    const store = await signed_in();
+    for (const action of [setActiveCompany('branch-2'), setActiveCompany(null), sessionEnded(), sessionStarted({ token: 'tok2', companyId: 'c1' })]) {
+      const sub = store.dispatch(accountsApi.endpoints.getAccount.initiate('a1'));
+      await sub;
+      expect(Object.keys(store.getState().vostApi.queries)).toHaveLength(1);
+      store.dispatch(action);
+      expect(store.getState().vostApi.queries).toEqual({});
+      sub.unsubscribe();
+    }
   });
 });

@@ -2,11 +2,11 @@
 // the phone's own search for one.
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useDispatch, useSelector } from 'react-redux';
+import { useAppDispatch, useAppSelector } from '../store/hooks';
 import { useNavigate } from 'react-router';
 import { LOCAL_API_BASE } from '../api/address';
-import { EDITION, type Edition } from '../store/slices/edition';
-import { setConnectionMode, setServerUrl, type ConnectionMode, type ConnectionState } from './connectionSlice';
+import { EDITION, type Edition } from '../edition';
+import { setConnectionMode, setServerUrl, type ConnectionMode } from './connectionSlice';
 import { check_vault_server, type DiscoverySettings, type VaultServer } from './discovery';
 import {
   address_text_of,
@@ -20,7 +20,6 @@ import {
 import { BUILD_DISCOVERY, useVaultSearch } from './useVaultSearch';
 import './connection.css';
 
-type State = { connection: ConnectionState; auth?: { role?: string | null } };
 
 const ROLE_CARDS: ReadonlyArray<{ mode: ConnectionMode; title: string; text: string }> = [
   { mode: 'standalone', title: 'glossary:vault', text: 'settings:serverRunsHere' },
@@ -35,10 +34,10 @@ export interface ConnectionSetupProps {
 
 export function ConnectionSetupScreen({ edition = EDITION, discovery = BUILD_DISCOVERY }: ConnectionSetupProps) {
   const { t } = useTranslation();
-  const dispatch = useDispatch();
+  const dispatch = useAppDispatch();
   const navigate = useNavigate();
-  const connection = useSelector((s: State) => s.connection);
-  const role = useSelector((s: State) => s.auth?.role ?? null);
+  const connection = useAppSelector((s) => s.connection);
+  const role = useAppSelector((s) => s.auth.role);
   const fixed = has_fixed_role(edition, role);
 
   const [mode, setMode] = useState<ConnectionMode>(() => initial_setup_mode(edition, role, connection.mode));

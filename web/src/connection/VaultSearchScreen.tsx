@@ -2,10 +2,10 @@
 // itself, tests the first one it finds, and searches again every 20 s while it has none.
 import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useDispatch } from 'react-redux';
+import { useAppDispatch } from '../store/hooks';
 import { useNavigate } from 'react-router';
 import { normalize_api_base } from '../api/address';
-import { EDITION, type Edition } from '../store/slices/edition';
+import { EDITION, type Edition } from '../edition';
 import { setConnectionMode, setServerUrl } from './connectionSlice';
 import { check_vault_server, RESCAN_INTERVAL_MS, type DiscoverySettings } from './discovery';
 import { percent } from './setupRules';
@@ -22,7 +22,7 @@ export interface VaultSearchProps {
 
 export function VaultSearchScreen({ edition = EDITION, discovery = BUILD_DISCOVERY, rescanMs = RESCAN_INTERVAL_MS }: VaultSearchProps) {
   const { t } = useTranslation();
-  const dispatch = useDispatch();
+  const dispatch = useAppDispatch();
   const navigate = useNavigate();
   const search = useVaultSearch(discovery);
   const { start } = search;

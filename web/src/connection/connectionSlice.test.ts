@@ -1,14 +1,14 @@
-import { configureStore } from '@reduxjs/toolkit';
+import { configureStore, createListenerMiddleware } from '@reduxjs/toolkit';
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_API_BASE } from '../api/address';
-import type { Edition } from '../store/slices/edition';
+import type { Edition } from '../edition';
 import {
   CONNECTION_STORAGE_KEY,
-  connection_storage_middleware,
   create_connection_reducer,
   initial_connection_state,
   setConnectionMode,
   setServerUrl,
+  store_connection_changes,
   type ConnectionStorage,
 } from './connectionSlice';
 
@@ -49,9 +49,11 @@ describe('initial state', () => {
 });
 
 function store_with(storage: ConnectionStorage, edition: Edition = 'online') {
+  const listener = createListenerMiddleware();
+  store_connection_changes(listener, storage);
   return configureStore({
     reducer: { connection: create_connection_reducer(edition, storage) },
-    middleware: (getDefault) => getDefault().concat(connection_storage_middleware(storage)),
+    middleware: (getDefault) => getDefault().prepend(listener.middleware),
   });
 }
 

@@ -1,7 +1,14 @@
 // Which service the interface uses: its mode and address, kept under their own storage key.
-import { createSlice, type Middleware, type PayloadAction, type Reducer, type UnknownAction } from '@reduxjs/toolkit';
+import {
+  createSlice,
+  isAnyOf,
+  type ListenerMiddlewareInstance,
+  type PayloadAction,
+  type Reducer,
+  type UnknownAction,
+} from '@reduxjs/toolkit';
 import { DEFAULT_API_BASE, normalize_api_base } from '../api/address';
-import type { Edition } from '../store/slices/edition';
+import type { Edition } from '../edition';
 
 export type ConnectionMode = 'standalone' | 'lan_client' | 'mobile';
 
@@ -83,23 +90,22 @@ export function create_connection_reducer(
   return (state = initial, action) => connectionSlice.reducer(state, action);
 }
 
-/** Writes the slice to its storage key whenever it changes; a failed write is ignored. */
-export function connection_storage_middleware(
+/** Writes the slice to its storage key after each change; a failed write is ignored. */
+export function store_connection_changes(
+  listener: ListenerMiddlewareInstance,
   storage: ConnectionStorage | undefined = page_connection_storage(),
-): Middleware<object, { connection: ConnectionState }> {
-  return (api) => (next) => (action) => {
-    const before = api.getState().connection;
-    const result = next(action);
-    const after = api.getState().connection;
-    if (after !== before) {
+): void {
+  listener.startListening({
+    matcher: isAnyOf(setConnectionMode, setServerUrl),
+    effect: (_action, api) => {
+      const { mode, serverUrl } = (api.getState() as WithConnection).connection;
       try {
-        storage?.setItem(CONNECTION_STORAGE_KEY, JSON.stringify({ mode: after.mode, serverUrl: after.serverUrl }));
+        storage?.setItem(CONNECTION_STORAGE_KEY, JSON.stringify({ mode, serverUrl }));
       } catch {
         /* kept for this page only */
       }
-    }
-    return result;
-  };
+    },
+  });
 }
 
 type WithConnection = { connection: ConnectionState };

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { Edition } from '../store/slices/edition';
+import type { Edition } from '../edition';
 import {
   address_to_check,
+  needs_connection_screens,
   has_fixed_role,
   initial_address_text,
   initial_setup_mode,
@@ -44,5 +45,19 @@ describe('the address', () => {
 
   it('rounds the progress to a whole percentage', () => {
     expect([percent(0, 0), percent(25, 1270), percent(1270, 1270), percent(1, 3)]).toEqual([0, 2, 100, 33]);
+  });
+});
+
+describe('the start-up gate', () => {
+  it.each<[Edition, string, string, boolean]>([
+    ['lan-client', 'lan_client', '', true],
+    ['mobile', 'mobile', '', true],
+    ['lan-client', 'lan_client', 'http://10.0.0.5:8894/api/v1', false],
+    ['online', 'lan_client', '', true],
+    ['online', 'standalone', '', false],
+    ['online', 'lan_client', 'http://10.0.0.5:8894/api/v1', false],
+    ['standalone', 'lan_client', '', false],
+  ])('%s, mode %s, address %j: only the connection screens: %s', (edition, mode, serverUrl, expected) => {
+    expect(needs_connection_screens(edition, { mode: mode as 'lan_client', serverUrl })).toBe(expected);
   });
 });

@@ -1,8 +1,15 @@
 // The decisions of the connection screens, apart from their drawing.
 import { API_PATH, normalize_api_base } from '../api/address';
-import type { Edition } from '../store/slices/edition';
+import type { Edition } from '../edition';
 import type { ConnectionMode, ConnectionState } from './connectionSlice';
 import type { VaultServer } from './discovery';
+
+/** Only the connection screens exist: a device that needs a vault's address has none stored. */
+export function needs_connection_screens(edition: Edition, connection: ConnectionState): boolean {
+  if (edition === 'standalone') return false;
+  const looksForVault = edition === 'lan-client' || edition === 'mobile' || connection.mode !== 'standalone';
+  return looksForVault && connection.serverUrl === '';
+}
 
 /** The device's role is given by the edition or by the user's role: no role cards. */
 export function has_fixed_role(edition: Edition, role: string | null | undefined): boolean {

@@ -1,14 +1,20 @@
-// A store with the REST cache and the slices the client reads, for tests of the client.
-import { configureStore, type UnknownAction } from '@reduxjs/toolkit';
-import { vostApi } from '../api';
-import { sessionEndedByService, type ApiSession } from '../api/baseQuery';
-import { create_connection_reducer, type ConnectionState } from '../connection/connectionSlice';
-import { preferencesReducer, type PreferencesState } from '../store/slices/preferences';
+// The application's store for tests of the REST client: in-memory persistence, no sounds, a
+// session and a service address set as the interface would set them.
+import { vi } from 'vitest';
+import type { ApiSession } from '../api/baseQuery';
+import { setServerUrl } from '../connection/connectionSlice';
+import type { StorageAdapter } from '../host/storageAdapter';
+import { sessionStarted } from '../store/slices/auth';
+import { preferencesActions, type PreferencesState } from '../store/slices/preferences';
+import { makeStore } from '../store/store';
 
-const SIGNED_OUT: ApiSession = { token: null, companyId: null, activeCompanyId: null };
-
-function authReducer(state: ApiSession = SIGNED_OUT, action: UnknownAction): ApiSession {
-  return sessionEndedByService.match(action) ? SIGNED_OUT : state;
+export function memory_storage(): StorageAdapter {
+  const map = new Map<string, string>();
+  return {
+    getItem: async (k) => map.get(k) ?? null,
+    setItem: async (k, v) => void map.set(k, v),
+    removeItem: async (k) => void map.delete(k),
+  };
 }
 
 export interface ApiStoreOptions {
@@ -17,18 +23,15 @@ export interface ApiStoreOptions {
   preferences?: PreferencesState;
 }
 
-export function make_api_store({ serverUrl, auth = {}, preferences = {} }: ApiStoreOptions) {
-  const connection: ConnectionState = { mode: 'lan_client', serverUrl };
-  return configureStore({
-    reducer: {
-      auth: authReducer,
-      connection: create_connection_reducer('online', undefined),
-      preferences: preferencesReducer,
-      vostApi: vostApi.reducer,
-    },
-    preloadedState: { auth: { ...SIGNED_OUT, ...auth }, connection, preferences },
-    middleware: (getDefault) => getDefault().concat(vostApi.middleware),
+export async function make_api_store({ serverUrl, auth, preferences }: ApiStoreOptions) {
+  const { store, persistor } = makeStore({ storage: memory_storage(), playSound: () => {} });
+  await vi.waitFor(() => {
+    if (!persistor.getState().bootstrapped) throw new Error('not yet rehydrated');
   });
+  store.dispatch(setServerUrl(serverUrl));
+  if (auth?.token) store.dispatch(sessionStarted(auth));
+  if (preferences) store.dispatch(preferencesActions.hydratePreferences(preferences));
+  return store;
 }
 
-export type ApiStore = ReturnType<typeof make_api_store>;
+export type ApiStore = Awaited<ReturnType<typeof make_api_store>>;

@@ -1,6 +1,6 @@
 // The user's preferences kept by the service, mirrored in the `preferences` slice. While nobody
 // is signed in both operations work on the mirror alone.
-import { preferencesActions, type PreferencesState } from '../../store/slices/preferences';
+import { preferencesActions, preferencesOf, type PreferencesState } from '../../store/slices/preferences';
 import type { ApiRootState } from '../baseQuery';
 import type { ApiError } from '../errors';
 import { as_record, data_of, tag, type ApiRecord } from '../shape';
@@ -13,10 +13,7 @@ export const PREFERENCES_KEEP_SECONDS = 300;
 
 type WithPreferences = ApiRootState & { preferences?: PreferencesState };
 
-function mirror_of(state: WithPreferences): UserPreferences {
-  const { _persist: _ignored, ...rest } = (state.preferences ?? {}) as ApiRecord;
-  return rest;
-}
+const mirror_of = (state: WithPreferences): UserPreferences => preferencesOf(state.preferences ?? {});
 
 const signed_in = (state: WithPreferences) => Boolean(state.auth?.token);
 
