@@ -32,7 +32,7 @@ after(async () => {
   await Promise.all([online?.close(), lanClient?.close(), backend?.stop()]);
 });
 
-async function open_page(server, { path = '/', stored = {}, host = null } = {}) {
+async function open_page(server, { path = '/', stored = {}, host = null, clock = false } = {}) {
   const init = [];
   if (host) init.push([fake_host_script, { answers: host }]);
   init.push([(s) => {
@@ -40,7 +40,7 @@ async function open_page(server, { path = '/', stored = {}, host = null } = {}) 
     sessionStorage.setItem('__seeded', '1');
     for (const [k, v] of Object.entries(s)) localStorage.setItem(k, v);
   }, stored]);
-  const opened = await open_context(browser, { init, clock: false });
+  const opened = await open_context(browser, { init, clock });
   await opened.page.goto(`${server.origin}/#${path}`);
   return opened;
 }
@@ -162,11 +162,22 @@ describe('connection setup', { timeout, skip }, () => {
 });
 
 describe('vault search (workshop computer without an address)', { timeout, skip }, () => {
-  it('finds nothing, then takes a typed address once it answers', async () => {
-    const { page, context, errors } = await open_page(lanClient, { path: '/accounts' });
+  it('finds nothing, searches again every 20 s, then takes a typed address once it answers', async () => {
+    const { page, context, errors } = await open_page(lanClient, { path: '/accounts', clock: true });
+    let probes = 0;
+    page.on('request', (r) => {
+      if (/^http:\/\/127\.0\.9\.\d+:\d+\/health$/.test(r.url())) probes++;
+    });
     const screen = page.locator('[data-screen="vault-search"]');
     await screen.waitFor();
     await page.locator('[data-phase="failed"]').waitFor();
+    assert.equal(probes, 254);
+    await context.clock.fastForward(19_000);
+    assert.equal(probes, 254);
+    await context.clock.fastForward(1_000);
+    while (probes < 508) await new Promise((r) => setTimeout(r, 20));
+    await page.locator('[data-phase="failed"]').waitFor();
+    assert.equal(probes, 508);
     assert.equal(await screen.locator('h1').textContent(), 'Kasa Bulunamadı');
     assert.equal(
       await page.getByRole('alert').textContent(),

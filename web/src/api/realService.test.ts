@@ -3,15 +3,15 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { error_message, vostApi } from '.';
 import { make_api_store } from '../test/apiStore';
-import { real_backend_missing, start_real_backend, type RealBackend } from '../test/realBackend';
+import { API_EXE, backend_available, start_backend, type Backend } from '../../e2e/lib/backend.mjs';
 import { ROWS } from './catalogueRows';
 import { authApi, type SessionAnswer } from './endpoints/auth';
 
-const skip = real_backend_missing();
-let backend: RealBackend;
+const skip = backend_available() ? false : `no built brenvika-api at ${API_EXE} (or not root)`;
+let backend: Backend;
 
 beforeAll(async () => {
-  if (!skip) backend = await start_real_backend();
+  if (!skip) backend = await start_backend();
 }, 60_000);
 afterAll(async () => {
   await backend?.stop();
