@@ -2,18 +2,14 @@
 // address, the session's headers are added, the answer is read as text and then as JSON, and the
 // request is written to the request log. A 401 to a request that carried a token ends the session.
 import { fetchBaseQuery, type BaseQueryFn, type FetchBaseQueryMeta } from '@reduxjs/toolkit/query';
-import { resolve_api_base } from './address';
-import type { ApiError } from './errors';
 import { native_log } from '../host/consoleForwarding';
 import type { LogLevel } from '../host/vostHost';
-import { sessionEnded } from '../store/slices/auth';
+import { sessionEnded, type AuthState } from '../store/slices/auth';
+import { resolve_api_base } from './address';
+import type { ApiError } from './errors';
 
-/** The session as the client reads it (the `auth` slice). */
-export interface ApiSession {
-  token: string | null;
-  companyId: string | null;
-  activeCompanyId: string | null;
-}
+/** The session as the client reads it. */
+export type ApiSession = Pick<AuthState, 'token' | 'companyId' | 'activeCompanyId'>;
 
 /** The parts of the store the client reads. */
 export interface ApiRootState {
