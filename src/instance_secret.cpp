@@ -13,6 +13,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "text.hpp"
 
 namespace vost {
@@ -21,7 +22,6 @@ namespace {
 
 constexpr std::size_t kMinimumSecretBytes = 32;
 
-std::string system_error_text(int error) { return std::strerror(error); }
 
 void fill_random(unsigned char* data, std::size_t size) {
     std::size_t done = 0;
@@ -47,57 +47,10 @@ std::string uuid_v4_digits() {
     return out;
 }
 
-// Writes beside the target and renames over it, so the file is owner-only from its first byte
-// and never half-written.
-std::expected<void, std::string> write_owner_only(const fs::path& path, const std::string& content) {
-    fs::path temporary = path;
-    temporary += fmt::format(".tmp-{}", getpid());
-    ::unlink(temporary.c_str());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return std::unexpected(system_error_text(errno));
-    std::size_t written = 0;
-    while (written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return std::unexpected(system_error_text(error));
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return std::unexpected(system_error_text(error));
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return std::unexpected(system_error_text(error));
-    }
-    return {};
-}
-
 std::expected<std::string, std::string> read_text(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(system_error_text(errno));
-    std::string content;
-    std::array<char, 4096> buffer{};
-    for (;;) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            return std::unexpected(system_error_text(error));
-        }
-        if (n == 0) break;
-        content.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (!is_valid_utf8(content)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+    auto content = platform::read_file(path);
+    if (!content) return content;
+    if (!is_valid_utf8(*content)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
     return content;
 }
 
@@ -129,7 +82,7 @@ std::expected<InstanceSecrets, std::string> load_or_create_in(const fs::path& di
     }
 
     InstanceSecrets secrets{generate_secret(), generate_secret()};
-    if (auto written = write_owner_only(path, fmt::format("{}\n{}\n", secrets.jwt_secret, secrets.hmac_key));
+    if (auto written = platform::replace_file(path, fmt::format("{}\n{}\n", secrets.jwt_secret, secrets.hmac_key), 0600);
         !written)
         return std::unexpected(fmt::format("cannot write instance.key: {}", written.error()));
     return secrets;

@@ -1,5 +1,7 @@
 #include "share.hpp"
 
+#include "platform/files.hpp"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/random.h>
@@ -15,6 +17,10 @@
 namespace vost {
 namespace fs = std::filesystem;
 namespace {
+
+std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 constexpr std::string_view kCancelled = "Kaydetme işlemi iptal edildi.";
 
@@ -80,16 +86,6 @@ std::string_view last_component(std::string_view name) {
     return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-std::string random_suffix() {
-    std::array<unsigned char, 6> bytes{};
-    if (getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) != static_cast<ssize_t>(bytes.size()))
-        return fmt::format("{}", getpid());
-    std::string out;
-    for (unsigned char b : bytes)
-        out += fmt::format("{:02x}", b);
-    return out;
-}
-
 std::expected<std::string, std::string> save_with(platform::SaveDialog& dialog,
                                                   std::string_view base64_data,
                                                   const platform::SaveDialogRequest& request) {
@@ -101,7 +97,7 @@ std::expected<std::string, std::string> save_with(platform::SaveDialog& dialog,
         return std::unexpected(chosen.error());
     if (!*chosen)
         return std::unexpected(std::string(kCancelled));
-    if (auto written = write_file_replacing(**chosen, *bytes); !written)
+    if (auto written = platform::replace_file(**chosen, as_text(*bytes)); !written)
         return std::unexpected(fmt::format("file write failed: {}", written.error()));
     return path_text(**chosen);
 }
@@ -165,46 +161,6 @@ platform::SaveDialogRequest backup_dialog_request(std::string_view suggested_nam
     return {std::string(suggested_name), {{"Brenvika Backup", {"gz", "dump.gz"}}}};
 }
 
-std::expected<void, std::string> write_file_replacing(const fs::path& path,
-                                                      const std::vector<std::uint8_t>& bytes) {
-    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    fs::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temporary = folder / fmt::format(".vost-save-{}.part", random_suffix());
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        return std::unexpected(std::string(std::strerror(errno)));
-    auto fail = [&](int error) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temporary.c_str());
-        return std::unexpected(std::string(std::strerror(error)));
-    };
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return fail(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return fail(errno);
-    return {};
-}
-
 std::expected<std::string, std::string> save_dialog_file(platform::SaveDialog& dialog,
                                                          std::string_view base64_data,
                                                          std::string_view suggested_name) {
@@ -230,7 +186,7 @@ std::expected<std::string, std::string> write_share_png_in(const fs::path& folde
         return std::unexpected(fmt::format("file write failed: {} is not a file name",
                                            platform::Json(std::string(filename)).dump()));
     fs::path path = folder / std::string(name);
-    if (auto written = write_file_replacing(path, *bytes); !written)
+    if (auto written = platform::replace_file(path, as_text(*bytes)); !written)
         return std::unexpected(fmt::format("file write failed: {}", written.error()));
     return path_text(path);
 }

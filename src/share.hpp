@@ -23,10 +23,6 @@ platform::SaveDialogRequest save_dialog_request(std::string_view suggested_name)
 // The dialog for a backup: always the backup filter.
 platform::SaveDialogRequest backup_dialog_request(std::string_view suggested_name);
 
-// Writes beside `path` and renames over it, so the file is whole or untouched.
-std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path,
-                                                      const std::vector<std::uint8_t>& bytes);
-
 // The commands "save_dialog_file", "save_backup_file" and "write_share_png": the written path.
 std::expected<std::string, std::string> save_dialog_file(platform::SaveDialog& dialog,
                                                          std::string_view base64_data,

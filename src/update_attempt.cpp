@@ -1,5 +1,7 @@
 #include "update_attempt.hpp"
 
+#include "platform/files.hpp"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -26,73 +28,6 @@ std::expected<std::string, std::string> now_rfc3339() {
                        now.tv_nsec / 1000000);
 }
 
-// Temporary file, flushed to disk, renamed over the record: a reader sees the old record or
-// the new one, never a part.
-std::expected<void, std::string> write_atomically(const fs::path& path,
-                                                  const std::string& content) {
-    fs::path temporary = path;
-    temporary += fmt::format(".tmp-{}", getpid());
-    ::unlink(temporary.c_str());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        return std::unexpected(std::string(std::strerror(errno)));
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return std::unexpected(std::string(std::strerror(error)));
-    };
-    std::size_t written = 0;
-    while (written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return std::unexpected(std::string(std::strerror(error)));
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return std::unexpected(std::string(std::strerror(error)));
-    }
-    if (int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
-}
-
-std::expected<std::string, std::string> read_file(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::unexpected(std::string(std::strerror(errno)));
-    std::string content;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int error = errno;
-            ::close(fd);
-            return std::unexpected(std::string(std::strerror(error)));
-        }
-        if (n == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return content;
-}
 
 std::expected<void, std::string> remove_marker(const fs::path& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
@@ -158,7 +93,7 @@ std::expected<fs::path, std::string> marker_path(const platform::AppHandle& app)
 namespace {
 
 std::expected<void, std::string> write_record(const fs::path& path, const UpdateAttempt& attempt) {
-    if (auto written = write_atomically(path, to_json(attempt).dump(2)); !written)
+    if (auto written = platform::replace_file(path, to_json(attempt).dump(2)); !written)
         return std::unexpected(fmt::format("cannot write marker: {}", written.error()));
     return {};
 }
@@ -189,7 +124,7 @@ std::expected<std::optional<FailedUpdateAttempt>, std::string> get_failed_update
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec)))
         return std::optional<FailedUpdateAttempt>();
-    auto content = read_file(path);
+    auto content = platform::read_file(path);
     if (!content)
         return std::unexpected(fmt::format("cannot read marker: {}", content.error()));
     auto attempt = parse(*content);

@@ -1,5 +1,7 @@
 #include "integrity/sidecar_integrity.hpp"
 
+#include "platform/files.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,31 +65,14 @@ std::string hex_lower(std::span<const unsigned char> bytes) {
 }
 
 std::expected<std::string, std::string> file_sha256_hex(const fs::path& file) {
-    // Read whole, hashed in one pass.
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::unexpected(std::string(std::strerror(errno)));
-    std::string content;
-    std::array<char, 1 << 16> chunk{};
-    for (;;) {
-        ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            return std::unexpected(std::string(std::strerror(err)));
-        }
-        if (n == 0)
-            break;
-        content.append(chunk.data(), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    auto content = platform::read_file(file);
+    if (!content)
+        return std::unexpected(content.error());
     if (sodium_init() < 0)
         return std::unexpected(std::string("the hash library cannot start"));
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-    crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(content.data()),
-                       content.size());
+    crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(content->data()),
+                       content->size());
     return hex_lower(digest);
 }
 

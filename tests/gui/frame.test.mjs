@@ -45,10 +45,14 @@ try {
       await new Promise((r) => setTimeout(r, 300));
       // Turkish whatever language the system has.
       const settings = { displayDensity: 'normal', statCardVariant: 'ledger', locale: 'tr', soundEnabled: true };
+      // The signed-in layout asks the service for the preferences: a loopback port where nothing
+      // listens, not the default service out on the net.
+      const connection = JSON.stringify({ mode: 'lan_client', serverUrl: 'http://127.0.0.1:9/api/v1' });
       await driver.execute(`localStorage.setItem('persist:auth', arguments[0]);
         localStorage.setItem('persist:onboarding', arguments[1]);
-        localStorage.setItem('persist:settings', arguments[2]);`,
-        [persistedSlice(SESSION), persistedSlice({ seenTours: ['dashboard'] }), persistedSlice(settings)]);
+        localStorage.setItem('persist:settings', arguments[2]);
+        localStorage.setItem('vost_connection', arguments[3]);`,
+        [persistedSlice(SESSION), persistedSlice({ seenTours: ['dashboard'] }), persistedSlice(settings), connection]);
       // Read back by a reload first: the web view writes local storage to disk a moment later.
       await driver.execute('location.reload()');
       await driver.waitFor(screen('dashboard'));

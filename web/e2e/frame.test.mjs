@@ -32,6 +32,8 @@ const needs_backend = { skip: backend_available() ? false : `no built brenvika-a
 // A page of `server` with the fake desktop host (unless host is null) and, optionally, stored
 // state put into local storage before the interface first starts.
 async function open_app(server, { host = QUIET_HOST, stored = {}, path = '/' } = {}) {
+  // Signed-in screens call the service: the test's own, never the default one out on the net.
+  if (backend) stored = { vost_connection: JSON.stringify({ mode: 'lan_client', serverUrl: backend.apiUrl }), ...stored };
   const init = [];
   if (host) init.push([fake_host_script, { answers: host }]);
   // The stored state goes in once, before the interface first starts; reloads keep what the

@@ -1,6 +1,7 @@
 import './styles/fonts.css';
 import './styles/tokens.css';
 import './shell/shell.css';
+import { setupListeners } from '@reduxjs/toolkit/query';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { hide_boot_splash } from './brand/bootSplash';
@@ -18,6 +19,8 @@ import { makeStore } from './store/store';
 prepare_sounds();
 setup_translations();
 const { store, persistor } = makeStore();
+// Window focus and a regained connection reach the REST cache (for screens that refetch on them).
+setupListeners(store.dispatch);
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

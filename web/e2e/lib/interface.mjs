@@ -22,16 +22,23 @@ export const CHROMIUM_ARGS = [
 export const TIME_ZONE = 'Europe/Istanbul';
 export const START_TIME = new Date('2026-12-17T10:00:00+03:00');
 
-/** Builds the interface as `edition` into a fresh directory and serves it on 127.0.0.1. */
-export async function serve_interface(edition = 'online', { port = fixedPort } = {}) {
+/**
+ * Builds the interface as `edition` into a fresh directory and serves it on 127.0.0.1. `env` adds
+ * build settings: VITE_* values such as the vault discovery settings or the address of the
+ * service on this computer.
+ */
+export async function serve_interface(edition = 'online', { port = fixedPort, env = {} } = {}) {
   const outDir = mkdtempSync(join(tmpdir(), `vost-page-${edition}-`));
-  const before = process.env.VITE_EDITION;
-  process.env.VITE_EDITION = edition;
+  const settings = { ...env, VITE_EDITION: edition };
+  const before = Object.fromEntries(Object.keys(settings).map((k) => [k, process.env[k]]));
+  Object.assign(process.env, settings);
   try {
     await build({ root: web, logLevel: 'error', build: { outDir, emptyOutDir: true } });
   } finally {
-    if (before === undefined) delete process.env.VITE_EDITION;
-    else process.env.VITE_EDITION = before;
+    for (const [k, v] of Object.entries(before)) {
+      if (v === undefined) delete process.env[k];
+      else process.env[k] = v;
+    }
   }
   const server = await preview({
     root: web,

@@ -7,6 +7,7 @@ import { preferencesOf } from '../store/slices/preferences';
 import { settingsActions } from '../store/slices/settings';
 import { updateActions } from '../store/slices/update';
 import { page_area_key, page_title_key } from './pageTitles';
+import { useDeviceTimeZoneSave } from './useDeviceTimeZoneSave';
 
 /** The entry at the bottom of the sidebar that opens the update dialog. */
 function UpdateEntry() {
@@ -49,6 +50,7 @@ export function AppLayout() {
   const { pathname } = useLocation();
   const activeCompanyId = useAppSelector((s) => s.auth.activeCompanyId);
   usePreferenceMirrors();
+  useDeviceTimeZoneSave();
   const titleKey = page_title_key(pathname);
 
   return (

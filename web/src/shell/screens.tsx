@@ -1,13 +1,16 @@
 // The screen of each route. Each entry is replaced by its screen when that is built; until then
 // the route shows an empty page area that tells which screen it is.
 import type { ComponentType } from 'react';
+import { ConnectionSetupScreen } from '../connection/ConnectionSetupScreen';
 import type { Screen } from './routeTable';
 
 function ScreenArea({ screen }: { screen: Screen }) {
   return <section data-screen={screen} />;
 }
 
-export const SCREENS: Partial<Record<Screen, ComponentType>> = {};
+export const SCREENS: Partial<Record<Screen, ComponentType>> = {
+  'connection-setup': ConnectionSetupScreen,
+};
 
 export function ScreenOf({ screen }: { screen: Screen }) {
   const Component = SCREENS[screen];

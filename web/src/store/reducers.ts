@@ -1,4 +1,7 @@
 // The store's slices, by key. The REST cache's reducer is the last entry.
+import { vostApi } from '../api';
+import { create_connection_reducer } from '../connection/connectionSlice';
+import { EDITION } from '../edition';
 import type { StorageAdapter } from '../host/storageAdapter';
 import { persisted } from './persistence';
 import { accountReducer } from './slices/account';
@@ -36,5 +39,7 @@ export function createReducers(storage: StorageAdapter) {
     update: updateReducer,
     privacyLock: privacyLockReducer,
     onboarding: persisted('onboarding', onboardingReducer, storage),
+    connection: create_connection_reducer(EDITION),
+    [vostApi.reducerPath]: vostApi.reducer,
   };
 }

@@ -1,4 +1,8 @@
+import { ConnectionSetupScreen } from '../../connection/ConnectionSetupScreen';
+import { needs_connection_screens } from '../../connection/setupRules';
+import { VaultSearchScreen } from '../../connection/VaultSearchScreen';
 import { EDITION } from '../../edition';
+import { useAppSelector } from '../../store/hooks';
 import { AppRoutes } from '../AppRoutes';
 import { ResetTokenListener } from '../ResetTokenListener';
 import { RequiredUpdateScreen } from '../update/RequiredUpdateScreen';
@@ -10,9 +14,17 @@ import { use_startup_state } from './useStartupState';
 /** Nothing but the start-up screen until the local services are up (standalone edition). */
 export function StartupGate() {
   const startup = use_startup_state(EDITION);
+  const connection = useAppSelector((s) => s.connection);
   if (!startup.ready || startup.error) return <StartupScreen view={startup} />;
-  // The scale event follower (every edition but mobile) and, without a stored service address,
-  // the connection screens in place of the route table belong here as well.
+  // The scale event follower (every edition but mobile) belongs here as well.
+  if (needs_connection_screens(EDITION, connection)) {
+    return (
+      <UpdateProvider>
+        {EDITION === 'lan-client' || EDITION === 'mobile' ? <VaultSearchScreen /> : <ConnectionSetupScreen />}
+        <UpdateDialog />
+      </UpdateProvider>
+    );
+  }
   return (
     <UpdateProvider>
       <AppRoutes />
