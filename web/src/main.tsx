@@ -1,5 +1,7 @@
 import './styles/fonts.css';
 import './styles/tokens.css';
+import './ui/kit.css';
+import './components/components.css';
 import './shell/shell.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
