@@ -24,7 +24,7 @@ export function parse_animated_text(text: string): AnimatedTextParts | null {
   if (!m) return null;
   const [, prefix = '', int = '', frac = '', suffix = ''] = m;
   // A prefix ending in "," or "." would make the figure read differently; leave such text alone.
-  if (/[.,]$/.test(prefix) || /^[.,]\d/.test(suffix)) return null;
+  if (/[.,]$/.test(prefix) || /^[.,]/.test(suffix)) return null;
   const value = Number(`${int.replace(/\./g, '')}${frac ? '.' + frac : ''}`);
   if (!Number.isFinite(value)) return null;
   return { prefix, value, decimals: frac.length, grouped: int.includes('.'), suffix };
