@@ -230,6 +230,7 @@ export interface SidebarMenuButtonProps extends ComponentProps<'button'> {
 
 export function SidebarMenuButton({ asChild = false, isActive = false, tooltip, className, ...props }: SidebarMenuButtonProps) {
   const { isMobile, state } = useSidebar();
+  const [tipOpen, setTipOpen] = useState(false);
   const Comp = asChild ? Slot.Root : 'button';
   const button = (
     <Comp
@@ -241,10 +242,13 @@ export function SidebarMenuButton({ asChild = false, isActive = false, tooltip, 
     />
   );
   if (!tooltip) return button;
+  // Only collapsed to icons does an entry need its label beside it; otherwise the tooltip never
+  // opens, so that it cannot take an Escape meant for the navigation sheet.
+  const wanted = state === 'collapsed' && !isMobile;
   return (
-    <Tooltip>
+    <Tooltip open={wanted && tipOpen} onOpenChange={setTipOpen}>
       <TooltipTrigger asChild>{button}</TooltipTrigger>
-      <TooltipContent side="right" align="center" hidden={state !== 'collapsed' || isMobile}>
+      <TooltipContent side="right" align="center">
         {tooltip}
       </TooltipContent>
     </Tooltip>
