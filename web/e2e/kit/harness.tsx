@@ -4,7 +4,7 @@
 import '../../src/styles/tokens.css';
 import '../../src/ui/kit.css';
 import '../../src/components/components.css';
-import { useState } from 'react';
+import { useState, type JSX } from 'react';
 import { createRoot } from 'react-dom/client';
 import { I18nextProvider } from 'react-i18next';
 import { DateRangeBar } from '../../src/components/DateRangeBar';
@@ -281,7 +281,7 @@ function Navigation() {
   );
 }
 
-const fixtures: Record<string, () => React.JSX.Element> = {
+const fixtures: Record<string, () => JSX.Element> = {
   confirm: Confirming,
   segments: Segments,
   select: Choosing,
