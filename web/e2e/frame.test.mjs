@@ -274,7 +274,7 @@ describe('update interface', { ...needs_backend, timeout }, () => {
     const entry = page.locator('[data-slot="update-entry"]');
     assert.equal(await entry.textContent(), 'Güncelleme varv0.3.0 hazır');
     await entry.click();
-    const dialog = page.locator('[data-slot="update-dialog"]');
+    const dialog = page.locator('[data-dialog="update"]');
     assert.equal(await dialog.locator('h2').textContent(), 'Yeni Sürüm Hazır: v0.3.0');
     assert.match(await dialog.textContent(), /Yayın tarihi: 01\.12\.2026 13:00:00/);
     assert.equal(await dialog.locator('.bv-update-notes').innerText(), 'Yenilikler:\n- Hızlı giriş\n- Terazi desteği');
@@ -316,7 +316,7 @@ describe('update interface', { ...needs_backend, timeout }, () => {
       stored: signed_in(),
     });
     await page.locator('[data-slot="update-entry"]').click();
-    const dialog = page.locator('[data-slot="update-dialog"]');
+    const dialog = page.locator('[data-dialog="update"]');
     const blocked = dialog.locator('[data-slot="update-blocked"]');
     assert.match(await blocked.textContent(), /^v0\.3\.0 güncellemesi uygulanamadı\./);
     await blocked.getByRole('button', { name: 'Elle İndir' }).click();
@@ -343,7 +343,7 @@ describe('update interface', { ...needs_backend, timeout }, () => {
         install_app_update: { hold: true },
       },
     });
-    const screen_ = page.locator('[data-slot="required-update"]');
+    const screen_ = page.locator('[data-dialog="required-update"]');
     assert.equal(await screen_.locator('h2').textContent(), 'Güncelleme tamamlanamadı');
     await page.keyboard.press('Escape');
     await page.mouse.click(5, 5);
@@ -364,7 +364,7 @@ describe('update interface', { ...needs_backend, timeout }, () => {
     await context.close();
 
     const fresh = await open_app(online, { host: { ...QUIET_HOST, check_for_app_update: { value: OFFER } } });
-    const required = fresh.page.locator('[data-slot="required-update"]');
+    const required = fresh.page.locator('[data-dialog="required-update"]');
     assert.equal(await required.locator('h2').textContent(), 'Sürüm 0.3.0 gerekli');
     assert.equal(await required.getByRole('button', { name: 'Yine de Giriş Yap' }).count(), 0);
     await fresh.context.close();

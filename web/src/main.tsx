@@ -1,5 +1,7 @@
 import './styles/fonts.css';
 import './styles/tokens.css';
+import './ui/kit.css';
+import './components/components.css';
 import './shell/shell.css';
 import { setupListeners } from '@reduxjs/toolkit/query';
 import { StrictMode } from 'react';

@@ -4,11 +4,12 @@ import { Provider } from 'react-redux';
 import { HashRouter } from 'react-router';
 import { PersistGate } from 'redux-persist/integration/react';
 import type { Persistor } from 'redux-persist';
-import { Toaster } from 'sonner';
 import { apply_language_preference, i18n } from '../i18n';
 import { set_sound_enabled } from '../sound/sounds';
 import { useAppSelector } from '../store/hooks';
 import type { AppStore } from '../store/store';
+import { Toaster } from '../ui/toast';
+import { TooltipProvider } from '../ui/tooltip';
 import { StartupGate } from './startup/StartupGate';
 
 /** The settings' language preference drives the interface language. */
@@ -31,11 +32,13 @@ export function App({ store, persistor }: { store: AppStore; persistor: Persisto
         <I18nextProvider i18n={i18n}>
           <LanguageFollower />
           <SoundSwitch />
-          {/* The appearance provider and the tooltip provider wrap the router here. */}
-          <HashRouter>
-            <StartupGate />
-          </HashRouter>
-          <Toaster position="top-right" richColors closeButton />
+          {/* The appearance provider wraps the router here. */}
+          <TooltipProvider>
+            <HashRouter>
+              <StartupGate />
+            </HashRouter>
+          </TooltipProvider>
+          <Toaster />
         </I18nextProvider>
       </PersistGate>
     </Provider>

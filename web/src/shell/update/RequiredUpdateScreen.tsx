@@ -2,7 +2,8 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useAppSelector } from '../../store/hooks';
 import { selectSignedIn } from '../../store/slices/auth';
-import { Modal } from '../ui/Modal';
+import { Button } from '../../ui/button';
+import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from '../../ui/dialog';
 import { FailedAttemptNotice, ProgressBar, format_percent, release_date_text } from './UpdateParts';
 import { use_update } from './UpdateProvider';
 
@@ -50,44 +51,55 @@ export function RequiredUpdateScreen() {
   const date = release_date_text(info.date);
 
   return (
-    <Modal open slot="required-update" className="bv-required-update" title={title}>
-      <p>{text}</p>
-      <div className="bv-required-update-version">
-        <ProgressRing percent={percent} />
-        <span>
-          v{info.version}
-          {date && <span className="bv-muted"> · {date}</span>}
-        </span>
-      </div>
-      {phase === 'idle' && info.body && <div className="bv-update-notes">{info.body}</div>}
-      {phase === 'installing' && <ProgressBar percent={percent} label={`%${format_percent(percent)}`} />}
-      {phase === 'error' && (
-        <p className="bv-error" role="alert">
-          {t('common:updateServerUnreachable')}
-        </p>
-      )}
-      {phase === 'idle' && failedAttempt && <FailedAttemptNotice version={failedAttempt.target_version} withHint={false} />}
-      <div className="bv-modal-actions">
-        {(phase === 'error' || failedAttempt) && phase !== 'installing' && phase !== 'ready' && (
-          <button type="button" className="bv-button" onClick={() => setPassed(true)}>
-            {t('common:signInAnyway')}
-          </button>
+    <Dialog open>
+      <DialogContent
+        data-dialog="required-update"
+        className="bv-required-update"
+        showCloseButton={false}
+        aria-describedby={undefined}
+        // Neither Escape nor a click outside passes the update by.
+        onEscapeKeyDown={(e) => e.preventDefault()}
+        onInteractOutside={(e) => e.preventDefault()}
+      >
+        <DialogHeader>
+          <DialogTitle>{title}</DialogTitle>
+        </DialogHeader>
+        <p>{text}</p>
+        <div className="bv-required-update-version">
+          <ProgressRing percent={percent} />
+          <span>
+            v{info.version}
+            {date && <span className="bv-muted"> · {date}</span>}
+          </span>
+        </div>
+        {phase === 'idle' && info.body && <div className="bv-update-notes">{info.body}</div>}
+        {phase === 'installing' && <ProgressBar percent={percent} label={`%${format_percent(percent)}`} />}
+        {phase === 'error' && (
+          <p className="bv-error" role="alert">
+            {t('common:updateServerUnreachable')}
+          </p>
         )}
-        {phase === 'ready' ? (
-          <button type="button" className="bv-button bv-button-primary" onClick={() => void controller.restart()}>
-            {t('common:restart')}
-          </button>
-        ) : (
-          <button
-            type="button"
-            className="bv-button bv-button-primary"
-            disabled={phase === 'installing'}
-            onClick={() => void controller.install()}
-          >
-            {phase === 'installing' ? t('common:installing') : phase === 'error' ? t('common:retryAction') : t('common:updateNow')}
-          </button>
-        )}
-      </div>
-    </Modal>
+        {phase === 'idle' && failedAttempt && <FailedAttemptNotice version={failedAttempt.target_version} withHint={false} />}
+        <DialogFooter>
+          {(phase === 'error' || failedAttempt) && phase !== 'installing' && phase !== 'ready' && (
+            <Button variant="outline" onClick={() => setPassed(true)}>
+              {t('common:signInAnyway')}
+            </Button>
+          )}
+          {phase === 'ready' ? (
+            <Button onClick={() => void controller.restart()}>
+              {t('common:restart')}
+            </Button>
+          ) : (
+            <Button
+              disabled={phase === 'installing'}
+              onClick={() => void controller.install()}
+            >
+              {phase === 'installing' ? t('common:installing') : phase === 'error' ? t('common:retryAction') : t('common:updateNow')}
+            </Button>
+          )}
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
   );
 }

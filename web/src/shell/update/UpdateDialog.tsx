@@ -1,10 +1,11 @@
 import { useCallback, useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
-import { toast } from 'sonner';
 import { useAppDispatch, useAppSelector } from '../../store/hooks';
 import { selectSignedIn } from '../../store/slices/auth';
 import { updateActions } from '../../store/slices/update';
-import { Modal } from '../ui/Modal';
+import { Button } from '../../ui/button';
+import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from '../../ui/dialog';
+import { show_toast } from '../../ui/toast';
 import { FailedAttemptNotice, ProgressBar, format_percent, release_date_text, size_text } from './UpdateParts';
 import { use_update } from './UpdateProvider';
 
@@ -22,8 +23,8 @@ export function UpdateDialog() {
   const lastPhase = useRef(phase);
   useEffect(() => {
     if (open && phase !== lastPhase.current) {
-      if (phase === 'ready') toast.success(t('common:updateReady'));
-      if (phase === 'error') toast.error(t('common:updateInstallFailed'));
+      if (phase === 'ready') show_toast('success', t('common:updateReady'));
+      if (phase === 'error') show_toast('error', t('common:updateInstallFailed'));
     }
     lastPhase.current = phase;
   }, [phase, open, t]);
@@ -38,47 +39,50 @@ export function UpdateDialog() {
   const installing = phase === 'installing';
 
   return (
-    <Modal open={open} onDismiss={dismiss} slot="update-dialog" title={t('common:updateAvailableTitle', { version: info.version })}>
-      <p>{t('common:updateAvailableBody')}</p>
-      {date && <p className="bv-muted">{t('common:releaseDateLabel', { date })}</p>}
-      {info.body && <div className="bv-update-notes">{info.body}</div>}
-      {snapshot.failedAttempt && phase === 'idle' && <FailedAttemptNotice version={snapshot.failedAttempt.target_version} />}
-      {phase === 'error' && (
-        <p className="bv-error" role="alert">
-          {t('common:updateInstallFailed')}
-        </p>
-      )}
-      {(installing || snapshot.progress) && (
-        <ProgressBar
-          percent={snapshot.progress?.percent ?? 0}
-          label={`${format_percent(snapshot.progress?.percent ?? 0)}%${snapshot.progress ? ` · ${size_text(snapshot.progress)}` : ''}`}
-        />
-      )}
-      <div className="bv-modal-actions">
-        {phase !== 'ready' && (
-          <button type="button" className="bv-button" disabled={installing} onClick={dismiss}>
-            {t('common:later')}
-          </button>
+    <Dialog open={open} onOpenChange={(next) => !next && dismiss()}>
+      <DialogContent data-dialog="update" showCloseButton={false} aria-describedby={undefined}>
+        <DialogHeader>
+          <DialogTitle>{t('common:updateAvailableTitle', { version: info.version })}</DialogTitle>
+        </DialogHeader>
+        <p>{t('common:updateAvailableBody')}</p>
+        {date && <p className="bv-muted">{t('common:releaseDateLabel', { date })}</p>}
+        {info.body && <div className="bv-update-notes">{info.body}</div>}
+        {snapshot.failedAttempt && phase === 'idle' && <FailedAttemptNotice version={snapshot.failedAttempt.target_version} />}
+        {phase === 'error' && (
+          <p className="bv-error" role="alert">
+            {t('common:updateInstallFailed')}
+          </p>
         )}
-        {phase === 'error' ? (
-          <button type="button" className="bv-button bv-button-primary" onClick={() => void controller.install()}>
-            {t('common:retryAction')}
-          </button>
-        ) : phase === 'ready' ? (
-          <button type="button" className="bv-button bv-button-primary" onClick={() => void controller.restart()}>
-            {t('common:restartAndUpdate')}
-          </button>
-        ) : (
-          <button
-            type="button"
-            className="bv-button bv-button-primary"
-            disabled={installing}
-            onClick={() => void controller.install()}
-          >
-            {installing ? t('common:updateInstalling') : t('common:downloadAndInstall')}
-          </button>
+        {(installing || snapshot.progress) && (
+          <ProgressBar
+            percent={snapshot.progress?.percent ?? 0}
+            label={`${format_percent(snapshot.progress?.percent ?? 0)}%${snapshot.progress ? ` · ${size_text(snapshot.progress)}` : ''}`}
+          />
         )}
-      </div>
-    </Modal>
+        <DialogFooter>
+          {phase !== 'ready' && (
+            <Button variant="outline" disabled={installing} onClick={dismiss}>
+              {t('common:later')}
+            </Button>
+          )}
+          {phase === 'error' ? (
+            <Button onClick={() => void controller.install()}>
+              {t('common:retryAction')}
+            </Button>
+          ) : phase === 'ready' ? (
+            <Button onClick={() => void controller.restart()}>
+              {t('common:restartAndUpdate')}
+            </Button>
+          ) : (
+            <Button
+              disabled={installing}
+              onClick={() => void controller.install()}
+            >
+              {installing ? t('common:updateInstalling') : t('common:downloadAndInstall')}
+            </Button>
+          )}
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
   );
 }

@@ -1,5 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { EDITION } from '../../edition';
+import { Button } from '../../ui/button';
+import { Progress } from '../../ui/progress';
 import { vost_host } from '../../host/vostHost';
 import type { DownloadProgress } from './updateController';
 import { manual_installer_url } from './manualInstaller';
@@ -20,15 +22,7 @@ export function size_text(progress: DownloadProgress): string {
 export function ProgressBar({ percent, label }: { percent: number; label: string }) {
   return (
     <div className="bv-update-progress">
-      <div
-        className="bv-update-progress-track"
-        role="progressbar"
-        aria-valuemin={0}
-        aria-valuemax={100}
-        aria-valuenow={Math.round(percent * 10) / 10}
-      >
-        <div className="bv-update-progress-bar" style={{ width: `${percent}%` }} />
-      </div>
+      <Progress value={Math.round(percent * 10) / 10} />
       <div className="bv-update-progress-label">{label}</div>
     </div>
   );
@@ -39,14 +33,13 @@ export function ManualDownloadLink() {
   const url = manual_installer_url(EDITION, typeof navigator === 'undefined' ? '' : navigator.userAgent);
   if (!url) return null;
   return (
-    <button
-      type="button"
-      className="bv-link"
+    <Button
+      variant="link"
       data-action="download-manually"
       onClick={() => void vost_host()?.openUrl(url).catch((error: unknown) => console.error('opening the installer page failed', error))}
     >
       {t('common:downloadManually')}
-    </button>
+    </Button>
   );
 }
 

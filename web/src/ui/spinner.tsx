@@ -1,0 +1,19 @@
+import type { ComponentProps } from 'react';
+import { cn } from './utils';
+
+const LEAVES = [0, 1, 2, 3, 4, 5, 6, 7];
+
+/** Eight leaves 45° apart; each starts its fade 100 ms earlier than the one before. */
+export function Spinner({ className, ...props }: ComponentProps<'span'>) {
+  return (
+    <span data-slot="spinner" role="status" aria-label="Loading" className={cn('bv-spinner', className)} {...props}>
+      {LEAVES.map((i) => (
+        <span
+          key={i}
+          className="bv-spinner-leaf"
+          style={{ transform: `rotate(${i * 45}deg)`, animationDelay: `${-i * 100}ms` }}
+        />
+      ))}
+    </span>
+  );
+}
