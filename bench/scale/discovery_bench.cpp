@@ -9,7 +9,7 @@
 //   scale_discovery_bench [port counts…]        (default: 1 4 16)
 //   scale_discovery_bench --live-only | --silent-only [port counts…]
 
-#include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -43,11 +43,11 @@ class NullSink final : public EventSink {
     std::size_t steps = 0;
 };
 
+// Discovery runs on the calling thread: its CPU, without the simulated scales' threads.
 double cpu_seconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 std::size_t distinct_probes(const ProtocolRegistry& registry) {
