@@ -19,6 +19,8 @@
 #include "platform/thread.hpp"
 #include "printer/commands.hpp"
 #include "runtime.hpp"
+#include "scale/service/commands.hpp"
+#include "scale/service/service.hpp"
 #include "share.hpp"
 #include "startup.hpp"
 #include "text.hpp"
@@ -96,6 +98,7 @@ std::expected<void, std::string> app_setup(const platform::AppHandle& app) {
     handle_launch_urls(app);
     subscribe_deep_link_listener(app);
     app.manage(std::make_shared<StartupState>());
+    scale::setup(app);
 
     if (mode == AppMode::Offline) {
         auto secrets = load_or_create(app);
@@ -117,6 +120,7 @@ void on_run_event(const platform::AppHandle& app, platform::RunEvent event) {
 }
 
 void shutdown_services(const platform::AppHandle& app) {
+    if (auto scales = app.state<scale::ScaleService>()) scales->stop_work();
     // A start still under way finishes its current step first, so that what it starts is seen
     // (and stopped) here rather than left running.
     stop_startup_thread(app);
@@ -130,7 +134,6 @@ using platform::AppHandle;
 using platform::CommandMode;
 using platform::CommandResult;
 using platform::Json;
-using platform::JsonObject;
 using platform::PortNumber;
 using platform::State;
 using Keys0 = std::array<std::string_view, 0>;
@@ -139,11 +142,6 @@ constexpr Keys0 kNoArgs{};
 template <class... K>
 constexpr auto keys(K... k) {
     return std::array<std::string_view, sizeof...(K)>{k...};
-}
-
-// The body of a command whose subsystem this build does not have yet.
-CommandResult not_available(std::string_view command) {
-    return std::unexpected(Json(fmt::format("{} is not available in this build yet", command)));
 }
 
 platform::CommandTable make_command_table() {
@@ -195,33 +193,45 @@ platform::CommandTable make_command_table() {
           });
 
     // Scales
-    t.add("tare_scale", Sync, keys("id"), [](std::string) { return not_available("tare_scale"); });
+    using scale::ScaleConfig;
+    using scale::ScaleService;
+    using scale::SerialSettings;
+    namespace scales = scale::commands;
+    using Scales = State<ScaleService>;
+    t.add("tare_scale", Sync, keys("id"),
+          [](Scales s, std::string id) { return scales::tare_scale(*s, id); });
     t.add("connect_scale", Sync, keys("id"),
-          [](std::string) { return not_available("connect_scale"); });
+          [](Scales s, std::string id) { return scales::connect_scale(*s, id); });
     t.add("disconnect_scale", Sync, keys("id"),
-          [](std::string) { return not_available("disconnect_scale"); });
+          [](Scales s, std::string id) { return scales::disconnect_scale(*s, id); });
     t.add("get_scale_status", Sync, keys("id"),
-          [](std::string) { return not_available("get_scale_status"); });
+          [](Scales s, std::string id) { return scales::get_scale_status(*s, id); });
     t.add("get_scale_diagnostics", Sync, keys("id"),
-          [](std::string) { return not_available("get_scale_diagnostics"); });
+          [](Scales s, std::string id) { return scales::get_scale_diagnostics(*s, id); });
     t.add("set_scale_diagnostics_streaming", Sync, keys("id", "enabled"),
-          [](std::string, bool) { return not_available("set_scale_diagnostics_streaming"); });
+          [](Scales s, std::string id, bool enabled) {
+              return scales::set_scale_diagnostics_streaming(*s, id, enabled);
+          });
     t.add("get_scale_overview", Sync, kNoArgs,
-          []() { return not_available("get_scale_overview"); });
+          [](Scales s) { return scales::get_scale_overview(*s); });
     t.add("save_scale_config", Sync, keys("config"),
-          [](JsonObject) { return not_available("save_scale_config"); });
+          [](Scales s, ScaleConfig config) { return scales::save_scale_config(*s, config); });
     t.add("remove_scale_config", Sync, keys("id"),
-          [](std::string) { return not_available("remove_scale_config"); });
-    t.add("set_active_scale", Sync, keys("id"),
-          [](std::string) { return not_available("set_active_scale"); });
+          [](Scales s, std::string id) { return scales::remove_scale_config(*s, id); });
+    // A null (or absent) id clears the active scale.
+    t.add("set_active_scale", Sync, keys("id"), [](Scales s, std::optional<std::string> id) {
+        return scales::set_active_scale(*s, id);
+    });
     t.add("set_scale_auto_fill", Sync, keys("enabled"),
-          [](bool) { return not_available("set_scale_auto_fill"); });
+          [](Scales s, bool enabled) { return scales::set_scale_auto_fill(*s, enabled); });
     t.add("list_scale_ports", Blocking, kNoArgs,
-          []() { return not_available("list_scale_ports"); });
+          [](Scales s) { return scales::list_scale_ports(*s); });
     t.add("probe_scale_port", Blocking, keys("port", "settings"),
-          [](std::string, JsonObject) { return not_available("probe_scale_port"); });
+          [](Scales s, std::string port, SerialSettings settings) {
+              return scales::probe_scale_port(*s, port, settings);
+          });
     t.add("discover_scales", Blocking, kNoArgs,
-          []() { return not_available("discover_scales"); });
+          [](Scales s) { return scales::discover_scales(*s); });
 
     // Printing
     using printer::config::PrinterConfig;

@@ -68,6 +68,7 @@ class RecordingSink final : public EventSink {
         std::optional<ConnectionStatus> status;
         std::optional<DiagnosticEntry> entry;
         Clock::time_point at;
+        std::optional<DiscoveryProgress> progress;
     };
 
     void weight(const std::string& id, const Weight& weight) override {
@@ -84,8 +85,14 @@ class RecordingSink final : public EventSink {
     void diagnostic(const std::string& id, const DiagnosticEntry& entry) override {
         add({"diagnostic", id, std::nullopt, std::nullopt, entry, Clock::now()});
     }
-    void discovery(const DiscoveryProgress&) override {
-        add({"discovery", "", std::nullopt, std::nullopt, std::nullopt, Clock::now()});
+    void discovery(const DiscoveryProgress& progress) override {
+        add({"discovery", "", std::nullopt, std::nullopt, std::nullopt, Clock::now(), progress});
+    }
+    std::vector<DiscoveryProgress> progress() {
+        std::vector<DiscoveryProgress> out;
+        for (const auto& e : events("discovery"))
+            out.push_back(*e.progress);
+        return out;
     }
 
     std::atomic<std::chrono::milliseconds> slow_reports{std::chrono::milliseconds(0)};
@@ -268,6 +275,7 @@ class ListingFactory final : public TransportFactory {
         std::string port;
         Clock::time_point at;
         bool ok;
+        SerialSettings settings;
     };
 
     void set_ports(std::vector<device::SerialPortInfo> ports) {
@@ -295,7 +303,7 @@ class ListingFactory final : public TransportFactory {
         const std::string& port, const SerialSettings& settings) const override {
         auto opened = system_.open_serial(port, settings);
         std::lock_guard lock(mutex_);
-        opens_.push_back({port, Clock::now(), opened.has_value()});
+        opens_.push_back({port, Clock::now(), opened.has_value(), settings});
         return opened;
     }
     std::expected<std::unique_ptr<ScaleTransport>, TransportError> open_hid(

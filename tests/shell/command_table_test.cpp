@@ -7,6 +7,8 @@
 
 #include "deep_link.hpp"
 #include "lib.hpp"
+#include "scale/service/service.hpp"
+#include "scale/transport/serial.hpp"
 #include "startup.hpp"
 #include "support/recording_frontend.hpp"
 
@@ -28,9 +30,21 @@ protected:
     std::shared_ptr<RecordingFrontend> frontend = std::make_shared<RecordingFrontend>();
     AppHandle app = AppHandle::create(vost::testing::test_app_config(), frontend);
 
+    std::filesystem::path scale_dir =
+        std::filesystem::temp_directory_path() / ("vost-table-" + std::to_string(::getpid()));
+
     void SetUp() override {
         app.manage(std::make_shared<vost::StartupState>());
         app.manage(std::make_shared<vost::PendingResetToken>());
+        app.manage(vost::scale::ScaleService::open(
+            scale_dir, std::make_shared<vost::scale::ProtocolRegistry>(vost::scale::ProtocolRegistry::builtin()),
+            std::make_shared<vost::scale::SystemTransportFactory>(),
+            std::make_shared<vost::scale::AppEventSink>(app)));
+    }
+    void TearDown() override {
+        // The service's event sink holds the application: let go of both.
+        app.core()->state.clear();
+        std::filesystem::remove_all(scale_dir);
     }
 
     // Invokes through the real dispatcher; nullopt when the name is not a command.
@@ -94,7 +108,8 @@ const std::vector<CommandCase> kCommands = {
     {"get_scale_overview", {}},
     {"save_scale_config", {{"config", Json::object(), "config"}}},
     {"remove_scale_config", {{"id", "s1", false}}},
-    {"set_active_scale", {{"id", "s1", 3}}},
+    // "id" may be null or absent (it clears the active scale): see below.
+    {"set_active_scale", {}},
     {"set_scale_auto_fill", {{"enabled", false, 0}}},
     {"list_scale_ports", {}},
     {"probe_scale_port", {{"port", "/dev/pts/99", 1}, {"settings", Json::object(), "9600"}}},
@@ -163,6 +178,18 @@ TEST_F(CommandTableTest, PortNumbersMustBeIntegersInRange) {
         auto answer = invoke("discover_network_printers", args);
         ASSERT_TRUE(answer);
         EXPECT_THAT(answer->value.dump(), ::testing::Not(::testing::HasSubstr("argument")));
+    }
+}
+
+TEST_F(CommandTableTest, TheActiveScaleIdIsATextOrNothing) {
+    auto answer = invoke("set_active_scale", {{"id", 3}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value, "command set_active_scale: invalid argument id: expected a text, got a number");
+    for (Json args : {Json::object(), Json{{"id", nullptr}}}) {
+        answer = invoke("set_active_scale", args);
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->ok) << answer->value.dump();
+        EXPECT_FALSE(answer->value.contains("activeId"));
     }
 }
 
