@@ -1,5 +1,7 @@
 #include "updater.hpp"
 
+#include "platform/files.hpp"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -123,20 +125,6 @@ class ProgressReporter {
     Clock::time_point last_sent_{};
 };
 
-bool write_all(int fd, const std::byte* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The package streamed to `path` (never held in memory) with its BLAKE2b-512 taken on the way.
 std::expected<update::Blake2b512, std::string> download_package(const platform::AppHandle& app,
                                                                 const UpdaterOptions& options,
@@ -153,7 +141,7 @@ std::expected<update::Blake2b512, std::string> download_package(const platform::
     update::DownloadHandlers handlers;
     handlers.on_response = [&](std::optional<std::uint64_t> total) { progress.set_total(total); };
     handlers.on_chunk = [&](std::span<const std::byte> chunk) -> std::expected<void, std::string> {
-        if (!write_all(file.fd, chunk.data(), chunk.size()))
+        if (!platform::write_all(file.fd, chunk.data(), chunk.size()))
             return std::unexpected(
                 fmt::format("cannot store the download: {}", std::strerror(errno)));
         hasher.update(chunk);

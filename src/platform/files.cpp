@@ -49,15 +49,7 @@ std::expected<void, std::string> replace_file(const fs::path& path, std::string_
     };
     // The mode argument is filtered by the umask; a secret must not depend on it.
     if (::fchmod(fd, mode) != 0) return fail(errno);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    if (!write_all(fd, bytes.data(), bytes.size())) return fail(errno);
     if (::fsync(fd) != 0) return fail(errno);
     int closed = ::close(fd);
     fd = -1;
@@ -68,6 +60,20 @@ std::expected<void, std::string> replace_file(const fs::path& path, std::string_
         ::close(dir);
     }
     return {};
+}
+
+bool write_all(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::expected<std::string, std::string> read_file(const fs::path& path) {

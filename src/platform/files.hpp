@@ -16,6 +16,10 @@ namespace vost::platform {
 std::expected<void, std::string> replace_file(const std::filesystem::path& path,
                                               std::string_view bytes, mode_t mode = 0666);
 
+// Writes all of `size` bytes, going on after short writes and interruptions; false on an error
+// (errno tells which).
+bool write_all(int fd, const void* data, std::size_t size);
+
 // The whole content of a file. Error: the system's text.
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path);
 

@@ -1,5 +1,7 @@
 #include "update/package.hpp"
 
+#include "platform/files.hpp"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
@@ -68,20 +70,6 @@ std::expected<Fd, std::string> open_parent(int root, const std::vector<std::stri
         current = std::move(next);
     }
     return current;
-}
-
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // The manifest's package and version, or why it cannot be read.
@@ -244,7 +232,7 @@ std::expected<void, std::string> unpack_package(const fs::path& archive_path,
                     return damaged();
                 if (n == 0)
                     break;
-                if (!write_all(file.fd, buffer.data(), static_cast<std::size_t>(n)))
+                if (!platform::write_all(file.fd, buffer.data(), static_cast<std::size_t>(n)))
                     return failed("write");
             }
             if (::close(file.fd) != 0) {
