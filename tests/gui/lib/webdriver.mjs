@@ -57,7 +57,8 @@ export function displayAccess(home, owner) {
 }
 
 export function removeHome(home) {
-  rmSync(home, { recursive: true, force: true });
+  // The web processes outlive the host for a moment and may still write their storage.
+  rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
 }
 
 export class Driver {
