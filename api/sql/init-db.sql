@@ -64,6 +64,61 @@ CREATE TABLE IF NOT EXISTS sessions (
 );
 CREATE INDEX IF NOT EXISTS sessions_user_idx ON sessions (user_id);
 
+-- The Google account a user signs in with (the provider's stable subject id).
+ALTER TABLE users ADD COLUMN IF NOT EXISTS google_subject text;
+CREATE UNIQUE INDEX IF NOT EXISTS users_google_subject_key ON users (google_subject)
+    WHERE google_subject IS NOT NULL;
+
+-- E-mailed password-reset codes. A request is recorded for every address asked for, known or
+-- not, so that attempts at guessing behave alike for both; only a known address is sent a code
+-- (code_hash NULL: nothing was sent). A newer request retires the older ones.
+CREATE TABLE IF NOT EXISTS password_reset_codes (
+    id           uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    email        text NOT NULL,
+    user_id      uuid REFERENCES users (id) ON DELETE CASCADE,
+    code_hash    text,              -- HMAC-SHA256 of the six digits, hexadecimal
+    attempts     integer NOT NULL DEFAULT 0 CHECK (attempts >= 0),
+    expires_at   timestamptz NOT NULL,
+    consumed_at  timestamptz,
+    created_at   timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX IF NOT EXISTS password_reset_codes_email_idx
+    ON password_reset_codes (email, created_at DESC);
+
+-- One password change each: from a reset link, a verified code or a recovery code.
+CREATE TABLE IF NOT EXISTS password_reset_tokens (
+    id          uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    user_id     uuid NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    token_hash  text NOT NULL UNIQUE,  -- SHA-256 of the token, hexadecimal
+    expires_at  timestamptz NOT NULL,
+    used_at     timestamptz,
+    created_at  timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX IF NOT EXISTS password_reset_tokens_user_idx ON password_reset_tokens (user_id);
+
+-- Recovery codes of installations without e-mail; each opens one password reset.
+CREATE TABLE IF NOT EXISTS recovery_codes (
+    id          uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    user_id     uuid NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    code_hash   text NOT NULL,     -- HMAC-SHA256 of the code without its hyphen, hexadecimal
+    used_at     timestamptz,
+    created_at  timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX IF NOT EXISTS recovery_codes_user_idx ON recovery_codes (user_id);
+
+-- Links that confirm a user's e-mail address.
+CREATE TABLE IF NOT EXISTS email_verifications (
+    id          uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    user_id     uuid NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    email       text NOT NULL,
+    token_hash  text NOT NULL UNIQUE,  -- SHA-256 of the token, hexadecimal
+    expires_at  timestamptz NOT NULL,
+    used_at     timestamptz,
+    created_at  timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX IF NOT EXISTS email_verifications_user_idx ON email_verifications (user_id);
+
 INSERT INTO schema_version (version) VALUES (1) ON CONFLICT (version) DO NOTHING;
+INSERT INTO schema_version (version) VALUES (2) ON CONFLICT (version) DO NOTHING;
 
 COMMIT;

@@ -16,9 +16,11 @@ namespace {
 
 constexpr std::size_t kDatabaseConnections = 16;
 constexpr std::chrono::milliseconds kConnectionWait{10000};
-// Failed sign-ins per client address and name before a pause.
-constexpr std::size_t kLoginFailureLimit = 10;
+// Failed sign-ins per client address and name before a pause, as the sign-in screen counts them:
+// the fifth failure within the window locks that pair for the lock time.
+constexpr std::size_t kLoginFailureLimit = 5;
 constexpr std::chrono::minutes kLoginFailureWindow{15};
+constexpr std::chrono::minutes kLoginLock{15};
 
 std::int64_t unix_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -44,16 +46,25 @@ http::Router catalogue_router() {
     return router;
 }
 
-App::App(const Config& config)
+App::App(const Config& config, std::unique_ptr<providers::Mailer> mailer,
+         std::unique_ptr<providers::GoogleIdentity> google)
     : config_(config),
+      mailer_(std::move(mailer)),
+      google_(std::move(google)),
       db_(config.database_url, kDatabaseConnections, kConnectionWait),
       hasher_(auth::default_hash_parallelism()),
       signer_(config.jwt_secret),
-      throttle_(kLoginFailureLimit, kLoginFailureWindow),
-      auth_(db_, hasher_, signer_, throttle_, auth::AuthSettings{}, unix_now),
+      throttle_(kLoginFailureLimit, kLoginFailureWindow, kLoginLock),
+      verification_(db_, *mailer_, config.public_api_url),
+      auth_(db_, hasher_, signer_, throttle_, auth::AuthSettings{}, unix_now, &verification_),
+      // Short codes are keyed with the service's message-authentication secret (the signing
+      // secret where none was given).
+      reset_(db_, hasher_, throttle_, *mailer_,
+             auth::CodeKey(config.hmac_key.empty() ? config.jwt_secret : config.hmac_key)),
+      google_sign_in_(db_, signer_, *google_, auth::AuthSettings{}),
       router_(catalogue_router()) {
     auth::AuthService::register_statements(db_);
-    auth::add_routes(router_, auth_);
+    auth::add_routes(router_, {auth_, reset_, verification_, google_sign_in_});
     server_ = std::make_unique<http::Server>(router_, http::CorsPolicy(config.cors_origins),
                                              http::ServerLimits{});
 }

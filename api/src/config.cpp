@@ -74,6 +74,18 @@ std::expected<Config, std::string> load_config(const EnvLookup& env) {
     if (auto dir = env("GOOGLE_TOKEN_DIR"))
         config.google_token_dir = *dir;
 
+    if (auto mail = env("MAIL_PROVIDER"))
+        config.mail_provider = std::string(text::trim(*mail));
+    if (auto google = env("GOOGLE_PROVIDER"))
+        config.google_provider = std::string(text::trim(*google));
+    if (auto public_url = env("PUBLIC_API_URL"); public_url && !text::trim(*public_url).empty()) {
+        config.public_api_url = std::string(text::trim(*public_url));
+        while (config.public_api_url.ends_with('/'))
+            config.public_api_url.pop_back();
+    } else {
+        config.public_api_url = fmt::format("http://127.0.0.1:{}/api/v1", config.port);
+    }
+
     auto url = env("DATABASE_URL");
     if (!url || text::trim(*url).empty())
         return std::unexpected("DATABASE_URL is not set");

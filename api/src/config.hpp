@@ -23,6 +23,13 @@ struct Config {
     std::optional<std::string> unknown_log_level;  // kept to warn about once logging is up
     std::string google_token_dir;
     std::string database_url;
+    // Outgoing mail and the Google identity provider (providers/mail.hpp, providers/google.hpp);
+    // empty: none in this build.
+    std::string mail_provider;
+    std::string google_provider;
+    // Where links in e-mails point (the address verification link); by default this service on
+    // loopback.
+    std::string public_api_url;
 };
 
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;

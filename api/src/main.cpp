@@ -59,9 +59,21 @@ int main() {
         }
     }
 
+    auto mailer = providers::make_mailer(config->mail_provider);
+    auto google = providers::make_google_identity(config->google_provider);
+    if (!mailer || !google) {
+        log::error("api", "cannot start: {}", !mailer ? mailer.error() : google.error());
+        return 2;
+    }
+    // The only providers of this build are the stand-ins: say so, as their files hold secrets.
+    if (!config->mail_provider.empty())
+        log::warn("api", "mail is recorded to a file, not sent (MAIL_PROVIDER)");
+    if (!config->google_provider.empty())
+        log::warn("api", "Google sign-in answers from a stand-in file (GOOGLE_PROVIDER)");
+
     std::unique_ptr<App> app;
     try {
-        app = std::make_unique<App>(*config);
+        app = std::make_unique<App>(*config, std::move(*mailer), std::move(*google));
     } catch (const std::exception& e) {
         log::error("api", "cannot start: {}", e.what());
         return 1;

@@ -12,156 +12,21 @@
 #include <sstream>
 #include <thread>
 
+#include "api_fixture.hpp"
 #include "auth/base64url.hpp"
 #include "auth/token.hpp"
-#include "support/api_server.hpp"
-#include "support/net.hpp"
-#include "support/pg_cluster.hpp"
 
 namespace {
 
-using nlohmann::json;
 using namespace std::chrono_literals;
+using namespace vost::testing::api;
 using vost::testing::ApiServer;
-using vost::testing::ApiServerOptions;
-using vost::testing::PgCluster;
 
-const std::string kOrigin = "vost://localhost";
-const std::string kCors = "vost://localhost,http://vost.localhost,https://vost.localhost";
-const std::string kPassword = "Kasa#Anahtar9";
-
-int env_int(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v != nullptr && *v != '\0' ? std::atoi(v) : fallback;
-}
-
-struct Answer {
-    int status = 0;
-    json body;
-    httplib::Headers headers;
-
-    std::string header(const std::string& name) const {
-        const auto it = headers.find(name);
-        return it == headers.end() ? std::string() : it->second;
-    }
-    std::string code() const {
-        if (!body.is_object() || !body.contains("error") || !body["error"].is_object())
-            return {};
-        return body["error"].value("code", std::string());
-    }
-};
-
-struct Backend {
-    std::unique_ptr<PgCluster> pg;
-    std::unique_ptr<ApiServer> api;
-    ApiServerOptions options;
-};
-
-class ApiBackend : public ::testing::Test {
+class ApiBackend : public ApiFixture {
   protected:
-    static void SetUpTestSuite() {
-        backend_ = new Backend;
-        const int pg_port = env_int("VOST_TEST_PG_PORT", vost::testing::free_port());
-        auto pg = PgCluster::start(pg_port);
-        ASSERT_TRUE(pg) << pg.error();
-        backend_->pg = std::move(*pg);
-
-        auto& o = backend_->options;
-        o.executable = BRENVIKA_API_EXE;
-        o.port = env_int("VOST_TEST_API_PORT", vost::testing::free_port());
-        o.database_url = backend_->pg->dsn();
-        o.jwt_secret = "test-secret-0123456789abcdef0123456789abcdef";
-        o.cors_origin = kCors;
-        o.log_path = backend_->pg->dir() + "/api.log";
-        o.log_level = "debug";
-        o.start_timeout = std::chrono::milliseconds(env_int("VOST_TEST_START_TIMEOUT_MS", 20000));
-        auto api = ApiServer::start(o);
-        ASSERT_TRUE(api) << api.error() << "\n" << read_file(o.log_path);
-        backend_->api = std::move(*api);
-    }
-
-    static void TearDownTestSuite() {
-        delete backend_;
-        backend_ = nullptr;
-    }
-
-    void SetUp() override {
-        ASSERT_NE(backend_, nullptr);
-        ASSERT_NE(backend_->api, nullptr);
-        sql("TRUNCATE companies, users, sessions CASCADE");
-    }
-
-    static std::string read_file(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    static pqxx::result sql(const std::string& statement, const std::string& param = {}) {
-        pqxx::connection conn(backend_->pg->dsn());
-        pqxx::work tx(conn);
-        auto r = param.empty() ? tx.exec(statement) : tx.exec_params(statement, param);
-        tx.commit();
-        return r;
-    }
-
-    static Answer call(const std::string& method, const std::string& path,
-                       const std::optional<std::string>& body = std::nullopt,
-                       httplib::Headers headers = {}, int port = 0,
-                       const std::string& host = "127.0.0.1") {
-        httplib::Client client(host, port != 0 ? port : backend_->api->port());
-        client.set_connection_timeout(5, 0);
-        client.set_read_timeout(30, 0);
-        httplib::Request req;
-        req.method = method;
-        req.path = path;
-        req.headers = std::move(headers);
-        if (body) {
-            req.body = *body;
-            req.set_header("Content-Type", "application/json");
-        }
-        auto res = client.send(req);
-        Answer a;
-        if (!res) {
-            ADD_FAILURE() << method << " " << path << ": " << httplib::to_string(res.error());
-            return a;
-        }
-        a.status = res->status;
-        a.headers = res->headers;
-        if (!res->body.empty())
-            a.body = json::parse(res->body, nullptr, false);
-        return a;
-    }
-
-    static Answer post(const std::string& path, const json& body, httplib::Headers headers = {}) {
-        return call("POST", "/api/v1" + path, body.dump(), std::move(headers));
-    }
-    static Answer get(const std::string& path, httplib::Headers headers = {}) {
-        return call("GET", "/api/v1" + path, std::nullopt, std::move(headers));
-    }
-    static httplib::Headers bearer(const std::string& token) {
-        return {{"Authorization", "Bearer " + token}};
-    }
-
-    static json company(const std::string& username, const std::string& email,
-                        const std::string& company_name = "Altın Kuyumculuk") {
-        return {{"company_name", company_name}, {"owner_name", "Ayşe Yılmaz"},
-                {"username", username},         {"email", email},
-                {"password", kPassword},        {"base_currency", "USD"}};
-    }
-
-    // Registers and returns the sign-in answer's data.
-    static json registered(const std::string& username, const std::string& email) {
-        const auto a = post("/auth/register", company(username, email));
-        EXPECT_EQ(a.status, 201) << a.body.dump();
-        return a.body["data"];
-    }
-
-    static Backend* backend_;
+    static void SetUpTestSuite() { start_backend(); }
+    static void TearDownTestSuite() { stop_backend(); }
 };
-
-Backend* ApiBackend::backend_ = nullptr;
 
 TEST_F(ApiBackend, SignInRoundTrip) {
     EXPECT_EQ(get("/auth/status").body["data"]["setup_required"], true);
@@ -285,22 +150,74 @@ TEST_F(ApiBackend, FailedSignInsAllLookTheSame) {
     }
 }
 
-TEST_F(ApiBackend, RepeatedFailuresArePaused) {
+TEST_F(ApiBackend, TheFifthFailureLocksTheNameForAQuarterHour) {
     registered("hedef", "hedef@example.com");
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(post("/auth/login", {{"username", "hedef"}, {"password", "Yanlis#1x"}}).status,
-                  401);
+    // As the sign-in screen counts: five failures, each told as such.
+    for (int i = 0; i < 5; ++i) {
+        const auto a = post("/auth/login", {{"username", "hedef"}, {"password", "Yanlis#1x"}});
+        EXPECT_EQ(a.status, 401);
+        EXPECT_EQ(a.code(), "INVALID_CREDENTIALS");
     }
+    // Then even the right password is refused, with the time left.
     const auto paused = post("/auth/login", {{"username", "hedef"}, {"password", kPassword}});
     EXPECT_EQ(paused.status, 429);
     EXPECT_EQ(paused.code(), "TOO_MANY_ATTEMPTS");
-    EXPECT_FALSE(paused.header("Retry-After").empty());
+    const int retry_after = std::atoi(paused.header("Retry-After").c_str());
+    EXPECT_GT(retry_after, 14 * 60);
+    EXPECT_LE(retry_after, 15 * 60);
+    // The same name typed differently is the same name.
+    EXPECT_EQ(post("/auth/login", {{"username", " HEDEF "}, {"password", kPassword}}).status, 429);
     // A name that does not exist is paused the same way, and other names are not touched.
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 5; ++i)
         post("/auth/login", {{"username", "yok"}, {"password", "x"}});
     EXPECT_EQ(post("/auth/login", {{"username", "yok"}, {"password", "x"}}).status, 429);
     registered("diger", "diger@example.com");
     EXPECT_EQ(post("/auth/login", {{"username", "diger"}, {"password", kPassword}}).status, 200);
+}
+
+TEST_F(ApiBackend, WithoutMailOrGoogleTheFlowsSaySo) {
+    const json owner = registered("sahip", "sahip@example.com");
+    // Nothing can confirm an address here: it is taken as given.
+    const auto me = get("/auth/me", bearer(owner["token"]));
+    EXPECT_EQ(me.body["data"]["email_verified"], true);
+    EXPECT_EQ(me.body["data"]["google_linked"], false);
+    const auto resend = post("/auth/resend-verify", json::object(), bearer(owner["token"]));
+    EXPECT_EQ(resend.status, 200);
+    EXPECT_EQ(resend.body["data"]["sent"], false);
+
+    struct Case {
+        std::string path;
+        json body;
+        int status;
+        std::string code;
+    };
+    const std::string verifier(64, 'a');
+    for (const auto& c : std::vector<Case>{
+             // The same answer for every address, known or not.
+             {"/auth/forgot-password",
+              {{"email", "sahip@example.com"}},
+              503,
+              "PASSWORD_RESET_UNAVAILABLE"},
+             {"/auth/forgot-password",
+              {{"email", "kimse@example.com"}},
+              503,
+              "PASSWORD_RESET_UNAVAILABLE"},
+             {"/auth/google-desktop-exchange",
+              {{"code", "c"},
+               {"code_verifier", verifier},
+               {"redirect_uri", "http://127.0.0.1:1/cb"}},
+              503,
+              "GOOGLE_NOT_CONFIGURED"},
+             {"/auth/google-login", {{"id_token", "t"}}, 503, "GOOGLE_NOT_CONFIGURED"},
+             {"/auth/google-register",
+              {{"id_token", "t"}, {"company_name", "Şirket"}},
+              503,
+              "GOOGLE_NOT_CONFIGURED"},
+         }) {
+        const auto a = post(c.path, c.body);
+        EXPECT_EQ(a.status, c.status) << c.path;
+        EXPECT_EQ(a.code(), c.code) << c.path;
+    }
 }
 
 TEST_F(ApiBackend, TokensThatMustNotPass) {

@@ -24,21 +24,24 @@ struct ApiServerOptions {
     bool lan_mode = false;
     std::string log_level = "info";
     std::chrono::milliseconds start_timeout{20000};
+    // More of the service's environment (the mail and Google stand-ins); unset: removed.
+    std::map<std::string, std::optional<std::string>> extra_env;
 };
 
 class ApiServer {
   public:
     static std::expected<std::unique_ptr<ApiServer>, std::string> start(const ApiServerOptions& o) {
-        const auto env = environment_with({
-            {"API_PORT", std::to_string(o.port)},
-            {"LAN_MODE", o.lan_mode ? "true" : "false"},
-            {"CORS_ORIGIN", o.cors_origin},
-            {"JWT_SECRET", o.jwt_secret},
-            {"HMAC_KEY", std::string(64, 'h')},
-            {"LOG_LEVEL", o.log_level},
-            {"GOOGLE_TOKEN_DIR", std::nullopt},
-            {"DATABASE_URL", o.database_url},
-        });
+        std::map<std::string, std::optional<std::string>> vars = {
+            {"API_PORT", std::to_string(o.port)}, {"LAN_MODE", o.lan_mode ? "true" : "false"},
+            {"CORS_ORIGIN", o.cors_origin},       {"JWT_SECRET", o.jwt_secret},
+            {"HMAC_KEY", std::string(64, 'h')},   {"LOG_LEVEL", o.log_level},
+            {"GOOGLE_TOKEN_DIR", std::nullopt},   {"DATABASE_URL", o.database_url},
+            {"MAIL_PROVIDER", std::nullopt},      {"GOOGLE_PROVIDER", std::nullopt},
+            {"PUBLIC_API_URL", std::nullopt},
+        };
+        for (const auto& [k, v] : o.extra_env)
+            vars[k] = v;
+        const auto env = environment_with(vars);
         auto child = ChildProcess::spawn({{o.executable}, env, o.log_path});
         if (!child)
             return std::unexpected(child.error());

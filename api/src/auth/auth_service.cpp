@@ -1,7 +1,9 @@
 #include "auth/auth_service.hpp"
 
+#include "auth/email_verification.hpp"
 #include "auth/registration.hpp"
 #include "db/company_store.hpp"
+#include "db/credential_store.hpp"
 #include "db/user_store.hpp"
 #include "log.hpp"
 #include "text.hpp"
@@ -20,6 +22,8 @@ struct Issued {
     db::SessionRow session;
 };
 
+}  // namespace
+
 std::optional<std::string> client_platform(const http::Request& request) {
     auto platform = request.header("X-Client-Platform");
     if (platform && platform->size() > 32)
@@ -27,25 +31,9 @@ std::optional<std::string> client_platform(const http::Request& request) {
     return platform;
 }
 
-}  // namespace
-
-AuthService::AuthService(db::Database& db, PasswordHasher& hasher, const TokenSigner& signer,
-                         LoginThrottle& throttle, AuthSettings settings, Clock now)
-    : db_(db),
-      hasher_(hasher),
-      signer_(signer),
-      throttle_(throttle),
-      settings_(settings),
-      now_(std::move(now)) {}
-
-void AuthService::register_statements(db::Database& db) {
-    db.register_statements(db::CompanyStore::statements());
-    db.register_statements(db::UserStore::statements());
-    db.register_statements(db::SessionStore::statements());
-}
-
-Json AuthService::sign_in_answer(const db::UserRow& user, const db::SessionRow& session) {
-    const std::string token = signer_.sign(TokenClaims{
+Json sign_in_answer(const TokenSigner& signer, const db::UserRow& user,
+                    const db::SessionRow& session) {
+    const std::string token = signer.sign(TokenClaims{
         user.id, user.company_id, user.role, session.id, session.created_at, session.expires_at});
     return Json{{"token", token},
                 {"user_id", user.id},
@@ -53,6 +41,24 @@ Json AuthService::sign_in_answer(const db::UserRow& user, const db::SessionRow& 
                 {"role", user.role},
                 {"company_id", user.company_id},
                 {"expires_at", text::rfc3339_utc(session.expires_at)}};
+}
+
+AuthService::AuthService(db::Database& db, PasswordHasher& hasher, const TokenSigner& signer,
+                         LoginThrottle& throttle, AuthSettings settings, Clock now,
+                         EmailVerification* verification)
+    : db_(db),
+      hasher_(hasher),
+      signer_(signer),
+      throttle_(throttle),
+      settings_(settings),
+      now_(std::move(now)),
+      verification_(verification) {}
+
+void AuthService::register_statements(db::Database& db) {
+    db.register_statements(db::CompanyStore::statements());
+    db.register_statements(db::UserStore::statements());
+    db.register_statements(db::SessionStore::statements());
+    db.register_statements(db::CredentialStore::statements());
 }
 
 Result AuthService::setup_status() {
@@ -89,6 +95,7 @@ Result AuthService::create_company(const http::Request& request, bool first_only
 
     const auto platform = client_platform(request);
     const std::optional<std::string> remote = request.remote_addr;
+    const bool confirm_by_mail = verification_ != nullptr && verification_->available();
     auto issued = db_.transact<Issued>([&](pqxx::work& tx) -> std::expected<Issued, ApiError> {
         db::CompanyStore companies(tx);
         db::UserStore users(tx);
@@ -102,10 +109,10 @@ Result AuthService::create_company(const http::Request& request, bool first_only
             return std::unexpected(errors::email_taken());
 
         const auto company = companies.insert(form->company_name, form->base_currency);
-        // This service sends no mail, so there is no way to confirm an address: it is taken
-        // as given.
-        auto user = users.insert(db::NewUser{company.id, form->username, form->email,
-                                             form->owner_name, "OWNER", *hash, true});
+        // Without a way to send mail an address cannot be confirmed: it is taken as given.
+        auto user =
+            users.insert(db::NewUser{company.id, form->username, form->email, form->owner_name,
+                                     "OWNER", *hash, !confirm_by_mail, std::nullopt});
         auto session =
             db::SessionStore(tx).open(user.id, settings_.token_lifetime, platform, remote);
         return Issued{std::move(user), std::move(session)};
@@ -115,7 +122,10 @@ Result AuthService::create_company(const http::Request& request, bool first_only
 
     log::info("auth", "company {} registered with owner {} ({})", issued->user.company_id,
               issued->user.id, first_only ? "setup" : "register");
-    return http::ok(sign_in_answer(issued->user, issued->session), 201);
+    // A link that did not go out can be asked for again from the verification notice.
+    if (confirm_by_mail)
+        (void)verification_->send_link(issued->user);
+    return http::ok(sign_in_answer(signer_, issued->user, issued->session), 201);
 }
 
 Result AuthService::login(const http::Request& request) {
@@ -179,7 +189,7 @@ Result AuthService::login(const http::Request& request) {
         return std::unexpected(session.error());
 
     log::debug("auth", "user {} signed in from {}", user.id, client);
-    return http::ok(sign_in_answer(user, *session));
+    return http::ok(sign_in_answer(signer_, user, *session));
 }
 
 std::expected<Principal, ApiError> AuthService::authenticate(const http::Request& request) {
@@ -237,7 +247,7 @@ Result AuthService::me(const Principal& p) {
                          {"is_main", c.is_main()},
                          {"email_verified", u.email_verified},
                          {"has_password", u.password_hash.has_value()},
-                         {"google_linked", false},
+                         {"google_linked", u.google_subject.has_value()},
                          {"deletion_scheduled_for", nullptr},
                          {"created_at", text::rfc3339_utc(u.created_at)}});
 }
@@ -250,6 +260,32 @@ Result AuthService::logout(const Principal& p) {
     if (!done)
         return std::unexpected(done.error());
     return http::ok(Json{{"logged_out", true}});
+}
+
+Result AuthService::username_available(const Principal&, const http::Request& request) {
+    const std::string username =
+        text::to_lower(text::trim(request.query_value("username").value_or("")));
+    // A name that may not be used is not available either.
+    if (!is_valid_username(username))
+        return http::ok(Json{{"available", false}});
+    const auto taken = db_.transact<bool>([&](pqxx::work& tx) -> std::expected<bool, ApiError> {
+        return db::UserStore(tx).username_taken(username);
+    });
+    if (!taken)
+        return std::unexpected(taken.error());
+    return http::ok(Json{{"available", !*taken}});
+}
+
+Result AuthService::email_available(const Principal&, const http::Request& request) {
+    const std::string email = text::to_lower(text::trim(request.query_value("email").value_or("")));
+    if (!is_valid_email(email))
+        return http::ok(Json{{"available", false}});
+    const auto taken = db_.transact<bool>([&](pqxx::work& tx) -> std::expected<bool, ApiError> {
+        return db::UserStore(tx).email_taken(email);
+    });
+    if (!taken)
+        return std::unexpected(taken.error());
+    return http::ok(Json{{"available", !*taken}});
 }
 
 }  // namespace brenvika::auth

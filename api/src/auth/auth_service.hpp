@@ -28,12 +28,24 @@ struct AuthSettings {
     std::chrono::seconds token_lifetime{std::chrono::hours(24)};
 };
 
+class EmailVerification;
+
+// What a successful sign-in or registration answers: the access token and who it is for.
+http::Json sign_in_answer(const TokenSigner& signer, const db::UserRow& user,
+                          const db::SessionRow& session);
+
+// The X-Client-Platform header, kept short; stored with the session.
+std::optional<std::string> client_platform(const http::Request& request);
+
 class AuthService {
   public:
     using Clock = std::function<std::int64_t()>;  // Unix seconds
 
+    // `verification` (may be null): addresses of new companies are confirmed by e-mail when it
+    // can send; otherwise they are taken as given.
     AuthService(db::Database& db, PasswordHasher& hasher, const TokenSigner& signer,
-                LoginThrottle& throttle, AuthSettings settings, Clock now);
+                LoginThrottle& throttle, AuthSettings settings, Clock now,
+                EmailVerification* verification = nullptr);
 
     static void register_statements(db::Database& db);
 
@@ -47,10 +59,12 @@ class AuthService {
     http::Result session(const Principal& principal);
     http::Result me(const Principal& principal);
     http::Result logout(const Principal& principal);
+    // Whether a sign-in name or address is free (for the owner's user forms).
+    http::Result username_available(const Principal& principal, const http::Request& request);
+    http::Result email_available(const Principal& principal, const http::Request& request);
 
   private:
     http::Result create_company(const http::Request& request, bool first_only);
-    http::Json sign_in_answer(const db::UserRow& user, const db::SessionRow& session);
 
     db::Database& db_;
     PasswordHasher& hasher_;
@@ -58,6 +72,7 @@ class AuthService {
     LoginThrottle& throttle_;
     AuthSettings settings_;
     Clock now_;
+    EmailVerification* verification_;
 };
 
 }  // namespace brenvika::auth

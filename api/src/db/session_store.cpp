@@ -20,6 +20,7 @@ constexpr Statement kFindActive{"session.find_active", R"sql(
            u.email AS u_email, u.name AS u_name, u.role AS u_role,
            u.password_hash AS u_password_hash, u.email_verified AS u_email_verified,
            u.is_active AS u_is_active, extract(epoch FROM u.created_at)::bigint AS u_created_at,
+           u.google_subject AS u_google_subject,
            c.id AS c_id, c.parent_company_id AS c_parent_company_id, c.name AS c_name,
            c.base_currency AS c_base_currency,
            extract(epoch FROM c.created_at)::bigint AS c_created_at
@@ -34,7 +35,11 @@ constexpr Statement kRevoke{"session.revoke", R"sql(
     UPDATE sessions SET revoked_at = now() WHERE id = $1 AND revoked_at IS NULL
 )sql"};
 
-constexpr Statement kStatements[] = {kOpen, kFindActive, kRevoke};
+constexpr Statement kRevokeAll{"session.revoke_all", R"sql(
+    UPDATE sessions SET revoked_at = now() WHERE user_id = $1 AND revoked_at IS NULL
+)sql"};
+
+constexpr Statement kStatements[] = {kOpen, kFindActive, kRevoke, kRevokeAll};
 
 std::string name(const Statement& s) {
     return std::string(s.name);
@@ -72,6 +77,10 @@ std::optional<ActiveSession> SessionStore::find_active(std::string_view session_
 
 void SessionStore::revoke(std::string_view session_id) {
     tx_.exec_prepared0(name(kRevoke), std::string(session_id));
+}
+
+void SessionStore::revoke_all(std::string_view user_id) {
+    tx_.exec_prepared0(name(kRevokeAll), std::string(user_id));
 }
 
 }  // namespace brenvika::db

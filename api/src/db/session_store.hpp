@@ -42,6 +42,8 @@ class SessionStore {
     // Not revoked, not expired, and its user still active.
     std::optional<ActiveSession> find_active(std::string_view session_id, std::string_view user_id);
     void revoke(std::string_view session_id);
+    // Every session of the user (its password changed).
+    void revoke_all(std::string_view user_id);
 
   private:
     pqxx::transaction_base& tx_;

@@ -113,6 +113,84 @@ ApiError setup_already_completed() {
     return make(409, "SETUP_ALREADY_COMPLETED", "Kurulum zaten tamamlanmış. Lütfen giriş yapın.");
 }
 
+ApiError reset_code_invalid() {
+    return make(400, "RESET_CODE_INVALID", "Doğrulama kodu hatalı.");
+}
+
+ApiError reset_code_exhausted() {
+    return make(429, "RESET_CODE_EXHAUSTED",
+                "Bu kod için deneme hakkınız doldu. Yeni bir kod isteyin.");
+}
+
+ApiError reset_token_invalid() {
+    return make(400, "RESET_TOKEN_INVALID", "Şifre sıfırlama bağlantısı geçersiz.");
+}
+
+ApiError reset_token_used() {
+    return make(410, "RESET_TOKEN_USED", "Bu şifre sıfırlama bağlantısı daha önce kullanıldı.");
+}
+
+ApiError reset_token_expired() {
+    return make(410, "RESET_TOKEN_EXPIRED", "Şifre sıfırlama bağlantısının süresi doldu.");
+}
+
+ApiError password_reset_unavailable() {
+    return make(503, "PASSWORD_RESET_UNAVAILABLE", "Şifre sıfırlama şu anda kullanılamıyor.");
+}
+
+ApiError recovery_code_invalid() {
+    return make(400, "RECOVERY_CODE_INVALID", "Kurtarma kodu geçersiz.");
+}
+
+ApiError mail_unavailable() {
+    return make(503, "MAIL_UNAVAILABLE", "E-posta gönderimi bu sunucuda yapılandırılmamış.");
+}
+
+ApiError mail_send_failed() {
+    return make(502, "MAIL_SEND_FAILED", "E-posta gönderilemedi.");
+}
+
+ApiError verification_link_invalid() {
+    return make(400, "VERIFICATION_LINK_INVALID", "Doğrulama bağlantısı geçersiz.");
+}
+
+ApiError verification_link_expired() {
+    return make(410, "VERIFICATION_LINK_EXPIRED", "Doğrulama bağlantısının süresi doldu.");
+}
+
+ApiError google_not_configured() {
+    return make(503, "GOOGLE_NOT_CONFIGURED", "Google ile giriş bu sunucuda yapılandırılmamış.");
+}
+
+ApiError google_invalid_token() {
+    return make(401, "GOOGLE_INVALID_TOKEN",
+                "Google oturumu doğrulanamadı. Lütfen tekrar deneyin.");
+}
+
+ApiError google_unavailable() {
+    return make(502, "GOOGLE_UNAVAILABLE", "Google'a şu anda ulaşılamıyor.");
+}
+
+ApiError google_email_not_verified() {
+    return make(403, "GOOGLE_EMAIL_NOT_VERIFIED",
+                "Google hesabınızın e-posta adresi doğrulanmamış.");
+}
+
+ApiError google_not_registered() {
+    return make(404, "GOOGLE_NOT_REGISTERED",
+                "Bu Google hesabıyla kayıtlı bir kullanıcı bulunamadı.");
+}
+
+ApiError google_already_registered() {
+    return make(409, "GOOGLE_ALREADY_REGISTERED",
+                "Bu Google hesabı zaten kayıtlı. Lütfen giriş yapın.");
+}
+
+ApiError social_link_email_unverified() {
+    return make(409, "SOCIAL_LINK_EMAIL_UNVERIFIED",
+                "Hesap bağlamak için e-posta adresinizi önce doğrulayın.");
+}
+
 ApiError from_http_status(int status) {
     switch (status) {
         case 404:

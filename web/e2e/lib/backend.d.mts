@@ -7,9 +7,11 @@ export interface Backend {
   origin: string;
   databaseUrl: string;
   sql(text: string): Promise<string>;
+  mails(): Array<{ to: string; subject: string; text: string }>;
+  googleKnows(plan: unknown): void;
   stop(): Promise<void>;
 }
-export function start_backend(options?: { origins?: string[] }): Promise<Backend>;
+export function start_backend(options?: { origins?: string[]; standIns?: boolean }): Promise<Backend>;
 export interface Session {
   token: string;
   userId: string;

@@ -3,7 +3,7 @@
 // VOST_API_EXE (the built service; default <repo>/build/bin/brenvika-api), VOST_TEST_PG_PORT and
 // VOST_TEST_API_PORT (0 or unset = any free port).
 import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -33,17 +33,26 @@ function pg_bin() {
 }
 
 /**
- * Starts the backend. `origins` are the page origins the service must accept (CORS).
- * Resolves to { apiUrl, origin (of the service), databaseUrl, sql(text), stop() }.
+ * Starts the backend. `origins` are the page origins the service must accept (CORS). With
+ * `standIns` the service records its mail to a file instead of sending it and asks a file
+ * instead of Google; then `mails()` reads what it would have sent and `googleKnows(plan)` writes
+ * what Google would answer ({codes: [{code, code_verifier, redirect_uri, id_token}],
+ * id_tokens: {<token>: {sub, email, email_verified, name}}}).
+ * Resolves to { apiUrl, origin (of the service), databaseUrl, sql(text), mails(), googleKnows(),
+ * stop() }.
  */
-export async function start_backend({ origins = [] } = {}) {
+export async function start_backend({ origins = [], standIns = false } = {}) {
   const pgPort = Number(process.env.VOST_TEST_PG_PORT || 0) || (await free_port());
   const apiPort = Number(process.env.VOST_TEST_API_PORT || 0) || (await free_port());
   const dir = mkdtempSync('/tmp/vost-e2e-');
+  const mailFile = join(dir, 'mail.jsonl');
+  const googleFile = join(dir, 'google.json');
   const env = {
     ...process.env,
     CORS_ORIGIN: ['vost://localhost', 'http://vost.localhost', 'https://vost.localhost', ...origins].join(','),
     LOG_LEVEL: 'warn',
+    MAIL_PROVIDER: standIns ? `record:${mailFile}` : '',
+    GOOGLE_PROVIDER: standIns ? `standin:${googleFile}` : '',
   };
   let out;
   try {
@@ -59,6 +68,13 @@ export async function start_backend({ origins = [] } = {}) {
     apiUrl,
     origin: new URL(apiUrl).origin,
     databaseUrl: values.DATABASE_URL,
+    mails() {
+      if (!existsSync(mailFile)) return [];
+      return readFileSync(mailFile, 'utf8').trim().split('\n').filter(Boolean).map((line) => JSON.parse(line));
+    },
+    googleKnows(plan) {
+      writeFileSync(googleFile, JSON.stringify(plan));
+    },
     async sql(text) {
       const { stdout } = await run(`${pg_bin()}/psql`, [values.DATABASE_URL, '-X', '-q', '-A', '-t', '-v', 'ON_ERROR_STOP=1', '-c', text]);
       return stdout.trim();

@@ -30,7 +30,27 @@ const signed_in = (session: SessionAnswer) =>
   make_api_store({ serverUrl: backend.apiUrl, auth: { token: session.token, companyId: session.company_id, activeCompanyId: null } });
 
 // Served by the service so far.
-const SERVED = new Set(['getSetupStatus', 'setup', 'register', 'login', 'getSession', 'getMe', 'logout']);
+const SERVED = new Set([
+  'getSetupStatus',
+  'setup',
+  'register',
+  'login',
+  'getSession',
+  'getMe',
+  'logout',
+  'checkUsernameAvailable',
+  'checkEmailAvailable',
+  'resendVerify',
+  'forgotPassword',
+  'verifyResetCode',
+  'resetPassword',
+  'redeemRecoveryCode',
+  'generateRecoveryCodes',
+  'recoveryCodesStatus',
+  'googleDesktopExchange',
+  'googleLogin',
+  'googleRegister',
+]);
 
 describe.skipIf(skip)('against brenvika-api', () => {
   it('sets up, signs in, reads the session and signs out; a refused token ends the session', async () => {

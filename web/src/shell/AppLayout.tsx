@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Outlet, useLocation } from 'react-router';
+import { EmailVerificationVeil } from '../auth/EmailVerificationVeil';
 import { useAppDispatch, useAppSelector } from '../store/hooks';
 import { accountActions } from '../store/slices/account';
 import { preferencesOf } from '../store/slices/preferences';
@@ -68,9 +69,10 @@ export function AppLayout() {
           <Outlet />
         </main>
       </div>
-      {/* Mounted once beside the pages: the transaction wizard host, the receipt host, the e-mail
-          verification banner, the recovery-code prompt and the screen-lock veil; started here:
-          the notification follower and stream, the idle screen lock and the global shortcuts. */}
+      <EmailVerificationVeil />
+      {/* Mounted once beside the pages: the transaction wizard host, the receipt host, the
+          recovery-code prompt and the screen-lock veil; started here: the notification follower
+          and stream, the idle screen lock and the global shortcuts. */}
     </div>
   );
 }

@@ -66,10 +66,17 @@ export function AuthInput({ className, ...props }: ComponentProps<'input'>) {
   return <input data-slot="input" className={cn('bv-input bv-auth-input', className)} {...props} {...linked} />;
 }
 
+export interface AuthPasswordInputProps extends Omit<ComponentProps<'input'>, 'type'> {
+  /** Given, the shown state is the caller's (several fields sharing one); else the field's own. */
+  shown?: boolean;
+  onShownChange?: (shown: boolean) => void;
+}
+
 /** A password field with a show/hide button. */
-export function AuthPasswordInput({ className, ...props }: Omit<ComponentProps<'input'>, 'type'>) {
+export function AuthPasswordInput({ className, shown: shownProp, onShownChange, ...props }: AuthPasswordInputProps) {
   const { t } = useTranslation();
-  const [shown, setShown] = useState(false);
+  const [ownShown, setOwnShown] = useState(false);
+  const shown = shownProp ?? ownShown;
   const linked = useFieldControl(props);
   return (
     <div className="bv-auth-password" data-slot="auth-password">
@@ -87,7 +94,10 @@ export function AuthPasswordInput({ className, ...props }: Omit<ComponentProps<'
         className="bv-auth-password-toggle"
         aria-label={shown ? t('auth:hidePassword') : t('auth:showPassword')}
         aria-pressed={shown}
-        onClick={() => setShown((s) => !s)}
+        onClick={() => {
+          if (shownProp === undefined) setOwnShown(!shown);
+          onShownChange?.(!shown);
+        }}
       >
         {shown ? <EyeOff aria-hidden /> : <Eye aria-hidden />}
       </Button>

@@ -25,6 +25,16 @@ export interface SessionAnswer extends ApiRecord {
   company_id: string;
 }
 
+/** What a verified reset code or a redeemed recovery code answers: the token of one reset. */
+export interface ResetTokenAnswer extends ApiRecord {
+  token: string;
+}
+
+/** The ID token the service obtained for the desktop's authorisation code. */
+export interface GoogleExchangeAnswer extends ApiRecord {
+  id_token: string;
+}
+
 const setup_body = (arg: SetupRequest) => {
   const body: ApiRecord = pick(arg, 'company_name', 'owner_name', 'username', 'email', 'password');
   if (arg.base_currency) body.base_currency = arg.base_currency;
@@ -67,17 +77,17 @@ export const authApi = vostApi.injectEndpoints({
       query: (arg) => ({ url: '/auth/forgot-password', method: 'POST', body: pick(arg, 'email') }),
       transformResponse: data_of<ApiRecord>,
     }),
-    verifyResetCode: build.mutation<ApiRecord, { email: string; code: string }>({
+    verifyResetCode: build.mutation<ResetTokenAnswer, { email: string; code: string }>({
       query: (arg) => ({ url: '/auth/reset-password/verify-code', method: 'POST', body: pick(arg, 'email', 'code') }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of<ResetTokenAnswer>,
     }),
     resetPassword: build.mutation<ApiRecord, { token: string; new_password: string }>({
       query: (arg) => ({ url: '/auth/reset-password', method: 'POST', body: pick(arg, 'token', 'new_password') }),
       transformResponse: data_of<ApiRecord>,
     }),
-    redeemRecoveryCode: build.mutation<SessionAnswer, { username: string; code: string }>({
+    redeemRecoveryCode: build.mutation<ResetTokenAnswer, { username: string; code: string }>({
       query: (arg) => ({ url: '/auth/recovery-codes/redeem', method: 'POST', body: pick(arg, 'username', 'code') }),
-      transformResponse: data_of<SessionAnswer>,
+      transformResponse: data_of<ResetTokenAnswer>,
     }),
     generateRecoveryCodes: build.mutation<ApiRecord, void>({
       query: () => ({ url: '/users/me/recovery-codes', method: 'POST' }),
@@ -93,13 +103,13 @@ export const authApi = vostApi.injectEndpoints({
       query: () => '/auth/session',
       transformResponse: data_of<ApiRecord>,
     }),
-    googleDesktopExchange: build.mutation<SessionAnswer, { code: string; code_verifier: string; redirect_uri: string }>({
+    googleDesktopExchange: build.mutation<GoogleExchangeAnswer, { code: string; code_verifier: string; redirect_uri: string }>({
       query: (arg) => ({
         url: '/auth/google-desktop-exchange',
         method: 'POST',
         body: pick(arg, 'code', 'code_verifier', 'redirect_uri'),
       }),
-      transformResponse: data_of<SessionAnswer>,
+      transformResponse: data_of<GoogleExchangeAnswer>,
     }),
     googleLogin: build.mutation<SessionAnswer, { id_token: string }>({
       query: (arg) => ({ url: '/auth/google-login', method: 'POST', body: pick(arg, 'id_token') }),

@@ -1,0 +1,40 @@
+#pragma once
+// Confirming a user's e-mail address: a link with a one-time token is mailed to the address, and
+// opening it marks the address verified. Without a mail provider no link can be sent, so
+// addresses are taken as given (registration marks them verified).
+
+#include <chrono>
+#include <string>
+
+#include "auth/auth_service.hpp"
+#include "db/database.hpp"
+#include "db/user_store.hpp"
+#include "http/reply.hpp"
+#include "http/request.hpp"
+#include "providers/mail.hpp"
+
+namespace brenvika::auth {
+
+class EmailVerification {
+  public:
+    // `link_base`: the service's public address up to "/api/v1".
+    EmailVerification(db::Database& db, providers::Mailer& mailer, std::string link_base,
+                      std::chrono::seconds link_lifetime = std::chrono::hours(48));
+
+    bool available() const { return mailer_.configured(); }
+
+    // Sends a fresh link to the user's address.
+    std::expected<void, http::ApiError> send_link(const db::UserRow& user);
+    // resendVerify: a new link to the signed-in user's own address.
+    http::Result resend(const Principal& principal);
+    // GET /auth/verify-email?token=…, opened from the e-mail.
+    http::Result verify(const http::Request& request);
+
+  private:
+    db::Database& db_;
+    providers::Mailer& mailer_;
+    std::string link_base_;
+    std::chrono::seconds link_lifetime_;
+};
+
+}  // namespace brenvika::auth
