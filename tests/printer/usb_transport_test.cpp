@@ -48,7 +48,7 @@ TEST(UsbTransport, SendsTheTestPageToTheFirstOutEndpointAndReleasesTheInterface)
         ASSERT_TRUE(written.has_value()) << written.error();
         (*transport)->close();
     }
-    EXPECT_EQ(open_fds(), before);
+    EXPECT_EQ(new_fds_once_settled(before), std::set<std::string>{});
     auto log = fake.log();
     ASSERT_EQ(log.writes.size(), 1u);
     EXPECT_EQ(log.writes[0].endpoint, 0x02);
