@@ -34,7 +34,7 @@ struct Device {
     std::optional<std::int16_t> rssi;  // dBm, when seen by the current scan
 };
 
-// Characteristic property bits as the Bluetooth specification numbers them.
+// Characteristic property bits, numbered as Bluetooth defines them.
 namespace property {
 inline constexpr std::uint8_t kBroadcast = 0x01;
 inline constexpr std::uint8_t kRead = 0x02;

@@ -38,7 +38,7 @@ bool starts_with_scheme(std::string_view text, std::string_view scheme) {
     return true;
 }
 
-// The executable as one argument of an Exec line (Desktop Entry Specification: quoting, then
+// The executable as one argument of an Exec line (the desktop-entry rules: quoting, then
 // the escapes of a string value, and "%" doubled).
 std::expected<std::string, std::string> exec_argument(const std::string& path) {
     if (path.find_first_of("\n\r") != std::string::npos)

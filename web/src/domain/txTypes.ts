@@ -102,14 +102,14 @@ export function pickerTypes(
 
 export type ConversionSide = 'gold' | 'cash' | 'forex';
 
-interface ConversionSpec {
+interface ConversionRule {
   base: ConversionSide;
   quote: ConversionSide;
   leftOut: ConversionSide;
   targetWord: string;
 }
 
-const CONVERSIONS: Readonly<Record<string, ConversionSpec>> = {
+const CONVERSIONS: Readonly<Record<string, ConversionRule>> = {
   CASH_TO_GOLD: { base: 'gold', quote: 'cash', leftOut: 'cash', targetWord: 'has altına' },
   GOLD_TO_CASH: { base: 'gold', quote: 'cash', leftOut: 'gold', targetWord: 'nakde' },
   FOREX_TO_GOLD: { base: 'gold', quote: 'forex', leftOut: 'forex', targetWord: 'has altına' },
@@ -121,8 +121,8 @@ const CONVERSIONS: Readonly<Record<string, ConversionSpec>> = {
 };
 
 export function conversionSides(type: Type): { base: ConversionSide; quote: ConversionSide } | null {
-  const spec = type ? CONVERSIONS[type] : undefined;
-  return spec ? { base: spec.base, quote: spec.quote } : null;
+  const conversion = type ? CONVERSIONS[type] : undefined;
+  return conversion ? { base: conversion.base, quote: conversion.quote } : null;
 }
 
 /** The side an instant conversion leaves out of the account's lines, else null. */
@@ -179,13 +179,13 @@ export function deriveLeftOutSide(
   rate: Maybe,
   amounts: ConversionAmounts,
 ): { side: ConversionSide; amount: number } | null {
-  const spec = type ? CONVERSIONS[type] : undefined;
+  const conversion = type ? CONVERSIONS[type] : undefined;
   const r = positiveRate(rate);
-  if (!spec || !r) return null;
-  const side = spec.leftOut;
+  if (!conversion || !r) return null;
+  const side = conversion.leftOut;
   if (amountOf(amounts, side) !== null) return null;
-  const leftIsBase = side === spec.base;
-  const other = amountOf(amounts, leftIsBase ? spec.quote : spec.base);
+  const leftIsBase = side === conversion.base;
+  const other = amountOf(amounts, leftIsBase ? conversion.quote : conversion.base);
   if (other === null) return null;
   const raw = leftIsBase ? other.dividedBy(r) : other.times(r);
   return { side, amount: toPlainNumber(roundHalfUp(raw, 2)) };
@@ -224,17 +224,17 @@ export function rebuildConversion(
     leftOutSide: null,
     skipCounterLine: false,
   };
-  const spec = type ? CONVERSIONS[type] : undefined;
-  if (!spec) return out;
-  const base = amountOf(amounts, spec.base);
-  const quote = amountOf(amounts, spec.quote);
+  const conversion = type ? CONVERSIONS[type] : undefined;
+  if (!conversion) return out;
+  const base = amountOf(amounts, conversion.base);
+  const quote = amountOf(amounts, conversion.quote);
   const implied = base && quote && !base.isZero() && !quote.isZero() ? roundHalfUp(quote.dividedBy(base), 2) : null;
   const rate = positiveRate(lineRate) ?? implied ?? positiveRate(defaultRate);
   out.rate = rate ? toPlainNumber(rate) : null;
   if (instant) {
     out.skipCounterLine = true;
-    out.leftOutSide = spec.leftOut;
-    const key = AMOUNT_KEY[spec.leftOut];
+    out.leftOutSide = conversion.leftOut;
+    const key = AMOUNT_KEY[conversion.leftOut];
     const stored = plain(storedLeftOutAmount);
     if (stored !== null) out[key] = stored;
     else {
