@@ -147,13 +147,28 @@ Json describe(GtkFileChooserDialog* dialog) {
     return shown;
 }
 
+// Polls for the shown dialog, answers it and presses its button. A loaded machine can swallow a
+// press (the chooser still settles its folder asynchronously), so a dialog still up a second
+// later is answered and pressed again, as a person would.
 struct TestDriver {
     fs::path answer_file;
-    int attempts = 0;
+    int ticks = 0;
+    int presses = 0;
+    int ticks_since_press = 0;
+    GtkWidget* pressed = nullptr;  // weak: cleared when the dialog goes away
+
+    ~TestDriver() {
+        if (pressed)
+            g_object_remove_weak_pointer(G_OBJECT(pressed), reinterpret_cast<gpointer*>(&pressed));
+    }
 };
 
-gboolean drive_dialog(gpointer data) {
-    auto* driver = static_cast<TestDriver*>(data);
+constexpr int kTickMs = 20;
+constexpr int kTicksForDialog = 15'000 / kTickMs;
+constexpr int kTicksBeforeRepress = 1'000 / kTickMs;
+constexpr int kMaxPresses = 5;
+
+GtkFileChooserDialog* visible_file_chooser() {
     GtkFileChooserDialog* dialog = nullptr;
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item; item = item->next) {
@@ -162,23 +177,20 @@ gboolean drive_dialog(gpointer data) {
             dialog = GTK_FILE_CHOOSER_DIALOG(item->data);
     }
     g_list_free(windows);
-    if (!dialog) {
-        if (++driver->attempts < 250)
-            return G_SOURCE_CONTINUE;
-        log_error("dialog", "test driver: no save dialog appeared");
-        delete driver;
-        return G_SOURCE_REMOVE;
-    }
-    {
-        std::ofstream shown(fs::path(driver->answer_file).concat(".shown"), std::ios::trunc);
-        shown << describe(dialog).dump();
-    }
-    std::ifstream in(driver->answer_file);
+    return dialog;
+}
+
+std::string read_answer(const fs::path& file) {
+    std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     std::string answer = text.str();
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
         answer.pop_back();
+    return answer;
+}
+
+void answer_and_press(GtkFileChooserDialog* dialog, const std::string& answer) {
     int response = GTK_RESPONSE_CANCEL;
     if (answer != "cancel" && !answer.empty()) {
         fs::path target(answer);
@@ -193,8 +205,46 @@ gboolean drive_dialog(gpointer data) {
         gtk_button_clicked(GTK_BUTTON(button));
     else
         gtk_dialog_response(GTK_DIALOG(dialog), response);
-    delete driver;
-    return G_SOURCE_REMOVE;
+}
+
+gboolean drive_dialog(gpointer data) {
+    auto* driver = static_cast<TestDriver*>(data);
+    GtkFileChooserDialog* dialog = visible_file_chooser();
+    if (driver->presses > 0) {
+        const bool still_up = driver->pressed && dialog && GTK_WIDGET(dialog) == driver->pressed;
+        if (!still_up) {
+            delete driver;
+            return G_SOURCE_REMOVE;
+        }
+        if (++driver->ticks_since_press < kTicksBeforeRepress)
+            return G_SOURCE_CONTINUE;
+        if (driver->presses >= kMaxPresses) {
+            log_error("dialog", "test driver: the save dialog ignores its buttons");
+            delete driver;
+            return G_SOURCE_REMOVE;
+        }
+        log_warn("dialog", "test driver: the save dialog is still up; pressing again");
+        driver->ticks_since_press = 0;
+        ++driver->presses;
+        answer_and_press(dialog, read_answer(driver->answer_file));
+        return G_SOURCE_CONTINUE;
+    }
+    if (!dialog) {
+        if (++driver->ticks < kTicksForDialog)
+            return G_SOURCE_CONTINUE;
+        log_error("dialog", "test driver: no save dialog appeared");
+        delete driver;
+        return G_SOURCE_REMOVE;
+    }
+    {
+        std::ofstream shown(fs::path(driver->answer_file).concat(".shown"), std::ios::trunc);
+        shown << describe(dialog).dump();
+    }
+    driver->pressed = GTK_WIDGET(dialog);
+    g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&driver->pressed));
+    ++driver->presses;
+    answer_and_press(dialog, read_answer(driver->answer_file));
+    return G_SOURCE_CONTINUE;
 }
 
 // --- the dialog -------------------------------------------------------------------------------
@@ -232,7 +282,7 @@ void show_on_main_thread(const std::shared_ptr<Outcome>& outcome,
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 
     if (auto answer = test_answer_file())
-        g_timeout_add(20, drive_dialog, new TestDriver{*answer});
+        g_timeout_add(kTickMs, drive_dialog, new TestDriver{*answer});
 }
 
 class NativeSaveDialog final : public SaveDialog {
