@@ -4,6 +4,7 @@
 // or a program that merely shares its name. Killed and reaped on destruction.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -28,9 +30,14 @@ class NamedProcess {
     };
 
     explicit NamedProcess(const Options& options) {
-        // Everything the child does before pause() is async-signal-safe.
+        // The child reports over a pipe once it carries its name and holds its port, so no test
+        // looks at it half made. Everything it does before pause() is async-signal-safe.
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0)
+            return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            ::close(ready[0]);
             ::prctl(PR_SET_NAME, options.name.c_str(), 0, 0, 0);
             struct sigaction action {};
             action.sa_handler = options.ignore_term ? SIG_IGN : SIG_DFL;
@@ -50,14 +57,17 @@ class NamedProcess {
                     ::listen(fd, 16) != 0)
                     ::_exit(3);
             }
+            const char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+            ::close(ready[1]);
             for (;;)
                 ::pause();
         }
-        if (options.listen_port) {
-            // Ready once the port answers.
-            for (int i = 0; i < 200 && !accepts(*options.listen_port); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(ready[1]);
+        char byte = 0;
+        while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {
         }
+        ::close(ready[0]);
     }
     ~NamedProcess() {
         if (pid_ > 0) {
@@ -88,17 +98,6 @@ class NamedProcess {
         if (!status_ || !WIFSIGNALED(*status_))
             return std::nullopt;
         return WTERMSIG(*status_);
-    }
-
-    static bool accepts(std::uint16_t port) {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        ::close(fd);
-        return ok;
     }
 
   private:
