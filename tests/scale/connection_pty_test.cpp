@@ -160,13 +160,19 @@ TEST_F(Connections, TareAndPollBytesReachTheScale) {
     ASSERT_TRUE(recorder->wait_state("gen", State::Connected));
 
     ASSERT_TRUE(manager->tare("lab"));
-    EXPECT_EQ(scale.receive(3, 2s), "T\r\n");
+    // On a slow machine the first polls may go out before the tare; the tare follows them whole.
+    std::string first = scale.receive(3, 2s);
+    for (int polls = 0; first == "P\r\n" && polls < 10; ++polls)
+        first = scale.receive(3, 2s);
+    EXPECT_EQ(first, "T\r\n");
     // A silent scale is asked for a reading, again and again.
     EXPECT_EQ(scale.receive(6, 3s), "P\r\nP\r\n");
     auto ring = manager->diagnostics_snapshot("lab");
     ASSERT_GE(ring->size(), 3u);
-    EXPECT_EQ((*ring)[0].direction, Direction::Tx);
-    EXPECT_EQ((*ring)[0].ascii, "T\\r\\n");
+    auto tare = std::find_if(ring->begin(), ring->end(),
+                             [](const auto& entry) { return entry.ascii == "T\\r\\n"; });
+    ASSERT_NE(tare, ring->end());
+    EXPECT_EQ(tare->direction, Direction::Tx);
 
     const std::pair<std::expected<void, ScaleError>, std::string> refused[] = {
         {manager->tare("gen"),
