@@ -170,12 +170,18 @@ describe('vault search (workshop computer without an address)', { timeout, skip 
     });
     const screen = page.locator('[data-screen="vault-search"]');
     await screen.waitFor();
+    // Request events reach the test after the page has moved on: wait for them, boundedly.
+    const probes_reach = async (count) => {
+      const deadline = Date.now() + 10_000;
+      while (probes < count && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+    };
     await page.locator('[data-phase="failed"]').waitFor();
+    await probes_reach(254);
     assert.equal(probes, 254);
     await context.clock.fastForward(19_000);
     assert.equal(probes, 254);
     await context.clock.fastForward(1_000);
-    while (probes < 508) await new Promise((r) => setTimeout(r, 20));
+    await probes_reach(508);
     await page.locator('[data-phase="failed"]').waitFor();
     assert.equal(probes, 508);
     assert.equal(await screen.locator('h1').textContent(), 'Kasa Bulunamadı');

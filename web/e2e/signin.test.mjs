@@ -308,9 +308,9 @@ describe('sign-in screens', { skip }, () => {
     await expect_text(form_error(page), 'Doğrulama kodu hatalı.');
     await field(page, 'Doğrulama Kodu').fill(code);
     await button(page, 'Doğrula').click();
-    assert.deepEqual(verifications.at(-1), { email: 'unutkan@example.com', code });
 
     await expect_text(panel.locator('h1'), 'Yeni Şifre Belirleyin');
+    assert.deepEqual(verifications.at(-1), { email: 'unutkan@example.com', code });
     assert.equal(await panel.locator('.bv-auth-description').textContent(), 'Brenvika hesabınız için yeni bir şifre girin.');
     await field(page, 'Yeni Şifre').fill('zayifsifre');
     await field(page, 'Şifre Tekrar').fill('zayifsifre');
