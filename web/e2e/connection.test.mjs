@@ -32,8 +32,8 @@ after(async () => {
   await Promise.all([online?.close(), lanClient?.close(), backend?.stop()]);
 });
 
-async function open_page(server, { path = '/', stored = {}, host = null, clock = false } = {}) {
-  const init = [];
+async function open_page(server, { path = '/', stored = {}, host = null, clock = false, scripts = [] } = {}) {
+  const init = [...scripts];
   if (host) init.push([fake_host_script, { answers: host }]);
   init.push([(s) => {
     if (sessionStorage.getItem('__seeded')) return;
@@ -163,27 +163,28 @@ describe('connection setup', { timeout, skip }, () => {
 
 describe('vault search (workshop computer without an address)', { timeout, skip }, () => {
   it('finds nothing, searches again every 20 s, then takes a typed address once it answers', async () => {
-    const { page, context, errors } = await open_page(lanClient, { path: '/accounts', clock: true });
-    let probes = 0;
-    page.on('request', (r) => {
-      if (/^http:\/\/127\.0\.9\.\d+:\d+\/health$/.test(r.url())) probes++;
-    });
+    // Probes are counted where the page makes them: on a loaded machine a batch's time limit can
+    // end a probe before Chromium puts it on the network, and it would never show as a request.
+    const count_probes = () => {
+      const fetch_of_page = window.fetch;
+      window.__vaultProbes = 0;
+      window.fetch = function (input, init) {
+        if (/^http:\/\/127\.0\.9\.\d+:\d+\/health$/.test(String(input))) window.__vaultProbes++;
+        return fetch_of_page.call(this, input, init);
+      };
+    };
+    const { page, context, errors } = await open_page(lanClient, { path: '/accounts', clock: true, scripts: [[count_probes]] });
+    const probes = () => page.evaluate(() => window.__vaultProbes);
     const screen = page.locator('[data-screen="vault-search"]');
     await screen.waitFor();
-    // Request events reach the test after the page has moved on: wait for them, boundedly.
-    const probes_reach = async (count) => {
-      const deadline = Date.now() + 10_000;
-      while (probes < count && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
-    };
     await page.locator('[data-phase="failed"]').waitFor();
-    await probes_reach(254);
-    assert.equal(probes, 254);
+    assert.equal(await probes(), 254);
     await context.clock.fastForward(19_000);
-    assert.equal(probes, 254);
+    assert.equal(await probes(), 254);
     await context.clock.fastForward(1_000);
-    await probes_reach(508);
+    for (const deadline = Date.now() + 10_000; (await probes()) < 508 && Date.now() < deadline; ) await new Promise((r) => setTimeout(r, 20));
     await page.locator('[data-phase="failed"]').waitFor();
-    assert.equal(probes, 508);
+    assert.equal(await probes(), 508);
     assert.equal(await screen.locator('h1').textContent(), 'Kasa Bulunamadı');
     assert.equal(
       await page.getByRole('alert').textContent(),
