@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 
+#include "platform/files.hpp"
 #include "platform/log.hpp"
 #include "platform/save_dialog.hpp"
 
@@ -181,10 +181,7 @@ GtkFileChooserDialog* visible_file_chooser() {
 }
 
 std::string read_answer(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string answer = text.str();
+    std::string answer = read_file(file).value_or("");
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
         answer.pop_back();
     return answer;
