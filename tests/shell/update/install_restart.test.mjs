@@ -8,8 +8,8 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, createReadStream, existsSync, mkdirSync, readFileSync, readdirSync, readlinkSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import { join } from 'node:path';
-import { Driver, appEnv, makeHome, removeHome } from '../gui/lib/webdriver.mjs';
-import { arg, assert, assertEqual, runSteps } from '../gui/lib/harness.mjs';
+import { Driver, appEnv, makeHome, removeHome } from '../../gui/lib/webdriver.mjs';
+import { arg, assert, assertEqual, runSteps } from '../../gui/lib/harness.mjs';
 
 const oldBuild = arg('old');
 const newBuild = arg('new');
