@@ -1,7 +1,5 @@
-import { ConnectionSetupScreen } from '../../connection/ConnectionSetupScreen';
-import { needs_connection_screens } from '../../connection/setupRules';
-import { VaultSearchScreen } from '../../connection/VaultSearchScreen';
 import { EDITION } from '../../edition';
+import { ConnectionSetupScreen, VaultSearchScreen, needs_connection_screens } from '../../features/connection';
 import { useAppSelector } from '../../store/hooks';
 import { AppRoutes } from '../AppRoutes';
 import { ResetTokenListener } from '../ResetTokenListener';
