@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "deep_link.hpp"
-#include "text.hpp"
+#include "shell/deep_link.hpp"
+#include "util/text.hpp"
 
 using namespace vost;
 

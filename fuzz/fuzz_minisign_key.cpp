@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/minisign.hpp"
+#include "shell/update/minisign.hpp"
 
 using namespace vost::update;
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "update/minisign.hpp"
+#include "shell/update/minisign.hpp"
 
 using namespace vost::update;
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "google_auth.hpp"
-#include "text.hpp"
+#include "shell/google_auth.hpp"
+#include "util/text.hpp"
 
 using namespace vost;
 

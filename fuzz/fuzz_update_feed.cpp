@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "update/feed.hpp"
-#include "update/minisign.hpp"
-#include "update/version.hpp"
+#include "shell/update/feed.hpp"
+#include "shell/update/minisign.hpp"
+#include "shell/update/version.hpp"
 
 using namespace vost::update;
 
