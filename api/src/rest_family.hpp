@@ -1,0 +1,36 @@
+#pragma once
+// A REST family: a folder with its routes, its service, its store and its error codes. The
+// service is assembled from these families (app.cpp), one line each.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "config.hpp"
+#include "db/database.hpp"
+#include "http/router.hpp"
+#include "providers/google.hpp"
+#include "providers/mail.hpp"
+
+namespace brenvika {
+
+// What the service hands every family.
+struct Deps {
+    const Config& config;
+    db::Database& db;
+    providers::Mailer& mailer;
+    providers::GoogleIdentity& google;
+    std::function<std::int64_t()> now;  // Unix seconds
+};
+
+class Family {
+  public:
+    virtual ~Family() = default;
+    // The named statements of the family's store, prepared on every connection.
+    virtual std::vector<db::Statement> statements() const = 0;
+    // Gives the family's catalogue operations their access rules and handlers.
+    virtual void add_routes(http::Router& router) = 0;
+};
+
+}  // namespace brenvika
