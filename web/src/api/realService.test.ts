@@ -5,7 +5,7 @@ import { error_message, vostApi } from '.';
 import { make_api_store } from '../test/apiStore';
 import { API_EXE, backend_available, start_backend, type Backend } from '../../e2e/lib/backend.mjs';
 import { ROWS } from './catalogueRows';
-import { authApi, type SessionAnswer } from './endpoints/auth';
+import { authApi, type SessionAnswer } from '../features/auth/api';
 
 const skip = backend_available() ? false : `no built brenvika-api at ${API_EXE} (or not root)`;
 let backend: Backend;

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Outlet, useLocation } from 'react-router';
-import { EmailVerificationVeil } from '../auth/EmailVerificationVeil';
+import { EmailVerificationVeil } from '../features/auth';
 import { useAppDispatch, useAppSelector } from '../store/hooks';
 import { accountActions } from '../store/slices/account';
 import { preferencesOf } from '../store/slices/preferences';

@@ -1,11 +1,8 @@
 // The screen of each route. Each entry is replaced by its screen when that is built; until then
 // the route shows an empty page area that tells which screen it is.
 import type { ComponentType } from 'react';
-import { ForgotPasswordScreen } from '../auth/ForgotPasswordScreen';
-import { RegisterScreen } from '../auth/RegisterScreen';
-import { ResetPasswordScreen } from '../auth/ResetPasswordScreen';
-import { SignInScreen } from '../auth/SignInScreen';
-import { ConnectionSetupScreen } from '../connection/ConnectionSetupScreen';
+import { ForgotPasswordScreen, RegisterScreen, ResetPasswordScreen, SignInScreen } from '../features/auth';
+import { ConnectionSetupScreen } from '../features/connection';
 import type { Screen } from './routeTable';
 
 function ScreenArea({ screen }: { screen: Screen }) {

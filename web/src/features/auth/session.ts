@@ -1,6 +1,6 @@
 // The session a sign-in or registration answer starts.
-import type { SessionAnswer } from '../api/endpoints/auth';
-import type { AuthState } from '../store/slices/auth';
+import type { SessionAnswer } from './api';
+import type { AuthState } from '../../store/slices/auth';
 
 export function session_of_sign_in(answer: SessionAnswer): Partial<AuthState> {
   return { token: answer.token, userId: answer.user_id, companyId: answer.company_id, name: answer.name, role: answer.role };

@@ -1,7 +1,7 @@
 // The decisions of the connection screens, apart from their drawing.
-import { API_PATH, normalize_api_base } from '../api/address';
-import type { Edition } from '../edition';
-import type { ConnectionMode, ConnectionState } from './connectionSlice';
+import { API_PATH, normalize_api_base } from '../../api/address';
+import type { Edition } from '../../edition';
+import type { ConnectionMode, ConnectionState } from '../../store/slices/connection';
 import type { VaultServer } from './discovery';
 
 /** Only the connection screens exist: a device that needs a vault's address has none stored. */

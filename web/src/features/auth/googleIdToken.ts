@@ -1,8 +1,8 @@
 // Google sign-in through the desktop: the host opens the provider's page in the browser and
 // hands back an authorisation code in "google-login-success" (or a message in
 // "google-login-error"); the service turns the code into an ID token.
-import { error_message } from '../api/errors';
-import type { VostHost } from '../host/vostHost';
+import { error_message } from '../../api/errors';
+import type { VostHost } from '../../host/vostHost';
 
 export interface PendingExchange {
   code: string;

@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, it } from 'vitest';
-import { setup_translations } from '../i18n';
+import { setup_translations } from '../../i18n';
 import { auth_error_key, is_reset_token_error } from './authErrors';
 
 const failure = (status: number, code: string) => ({ status, data: { error: { code, message: 'x', details: [] } } });

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { fake_host } from '../test/fakeHost';
+import { fake_host } from '../../test/fakeHost';
 import { GoogleHandOffCancelled, GoogleHandOffError, start_google_hand_off } from './googleIdToken';
 
 const t = (key: string) => `«${key}»`;

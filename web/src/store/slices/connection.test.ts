@@ -1,7 +1,7 @@
 import { configureStore, createListenerMiddleware } from '@reduxjs/toolkit';
 import { describe, expect, it } from 'vitest';
-import { DEFAULT_API_BASE } from '../api/address';
-import type { Edition } from '../edition';
+import { DEFAULT_API_BASE } from '../../api/address';
+import type { Edition } from '../../edition';
 import {
   CONNECTION_STORAGE_KEY,
   create_connection_reducer,
@@ -10,7 +10,7 @@ import {
   setServerUrl,
   store_connection_changes,
   type ConnectionStorage,
-} from './connectionSlice';
+} from './connection';
 
 function memory(initial?: string): ConnectionStorage & { map: Map<string, string> } {
   const map = new Map<string, string>();

@@ -3,9 +3,9 @@
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
-import { useForgotPasswordMutation, useRedeemRecoveryCodeMutation, useVerifyResetCodeMutation } from '../api/endpoints/auth';
-import { IS_ONLINE } from '../edition';
-import { AuthError, AuthField, AuthInput, AuthSubmit } from '../ui/auth-field';
+import { useForgotPasswordMutation, useRedeemRecoveryCodeMutation, useVerifyResetCodeMutation } from './api';
+import { IS_ONLINE } from '../../edition';
+import { AuthError, AuthField, AuthInput, AuthSubmit } from '../../ui/auth-field';
 import { AuthFrame } from './AuthFrame';
 import { auth_error_key } from './authErrors';
 import { NewPasswordForm, PasswordResetDone } from './NewPasswordForm';

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useGoogleDesktopExchangeMutation } from '../api/endpoints/auth';
-import { vost_host } from '../host/vostHost';
+import { useGoogleDesktopExchangeMutation } from './api';
+import { vost_host } from '../../host/vostHost';
 import { start_google_hand_off, type GoogleHandOff } from './googleIdToken';
 
 /**

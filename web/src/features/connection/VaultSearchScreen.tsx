@@ -2,11 +2,11 @@
 // itself, tests the first one it finds, and searches again every 20 s while it has none.
 import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useAppDispatch } from '../store/hooks';
+import { useAppDispatch } from '../../store/hooks';
 import { useNavigate } from 'react-router';
-import { normalize_api_base } from '../api/address';
-import { EDITION, type Edition } from '../edition';
-import { setConnectionMode, setServerUrl } from './connectionSlice';
+import { normalize_api_base } from '../../api/address';
+import { EDITION, type Edition } from '../../edition';
+import { setConnectionMode, setServerUrl } from '../../store/slices/connection';
 import { check_vault_server, RESCAN_INTERVAL_MS, type DiscoverySettings } from './discovery';
 import { percent } from './setupRules';
 import { BUILD_DISCOVERY, useVaultSearch } from './useVaultSearch';

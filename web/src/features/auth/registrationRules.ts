@@ -1,5 +1,5 @@
 // The registration form: its fields, what makes each valid, and the request it becomes.
-import type { SetupRequest } from '../api/endpoints/auth';
+import type { SetupRequest } from './api';
 import { password_rules } from './passwordRules';
 
 export interface RegistrationForm {

@@ -7,8 +7,8 @@ import {
   type Reducer,
   type UnknownAction,
 } from '@reduxjs/toolkit';
-import { DEFAULT_API_BASE, normalize_api_base } from '../api/address';
-import type { Edition } from '../edition';
+import { DEFAULT_API_BASE, normalize_api_base } from '../../api/address';
+import type { Edition } from '../../edition';
 
 export type ConnectionMode = 'standalone' | 'lan_client' | 'mobile';
 

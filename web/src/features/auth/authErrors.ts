@@ -1,6 +1,6 @@
 // Which text a failed sign-in request shows: a translation key.
-import { errorCodeOf } from '../domain/serviceErrors';
-import { key_exists } from '../i18n';
+import { errorCodeOf } from '../../domain/serviceErrors';
+import { key_exists } from '../../i18n';
 
 const TRANSPORT_FAILURES = new Set(['FETCH_ERROR', 'TIMEOUT_ERROR']);
 const RESET_TOKEN_ERRORS = new Set(['RESET_TOKEN_EXPIRED', 'RESET_TOKEN_USED', 'RESET_TOKEN_INVALID']);

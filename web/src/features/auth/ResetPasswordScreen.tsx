@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link, useNavigate, useSearchParams } from 'react-router';
-import { AuthError, AuthSubmit } from '../ui/auth-field';
+import { AuthError, AuthSubmit } from '../../ui/auth-field';
 import { AuthFrame } from './AuthFrame';
 import { NewPasswordForm, PasswordResetDone } from './NewPasswordForm';
 

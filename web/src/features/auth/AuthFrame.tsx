@@ -2,9 +2,9 @@
 // beside the panel and a badge under it.
 import { useEffect, useId, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { BrandMark } from '../brand/BrandMark';
-import { Wordmark } from '../brand/Wordmark';
-import { vost_host } from '../host/vostHost';
+import { BrandMark } from '../../brand/BrandMark';
+import { Wordmark } from '../../brand/Wordmark';
+import { vost_host } from '../../host/vostHost';
 import { stone_pixel_ratio, stone_strokes } from './stoneBackground';
 import './auth.css';
 

@@ -1,6 +1,6 @@
 // Sign-in, registration, password reset, the signed-in user and the company's users.
-import { data_of, pick, rest_of, seg, tag, with_query, type ApiRecord, type Id } from '../shape';
-import { vostApi } from '../vostApi';
+import { data_of, pick, rest_of, seg, tag, with_query, type ApiRecord, type Id } from '../../api/shape';
+import { vostApi } from '../../api/vostApi';
 
 export interface Credentials {
   username: string;

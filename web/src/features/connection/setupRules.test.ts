@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Edition } from '../edition';
+import type { Edition } from '../../edition';
 import {
   address_to_check,
   needs_connection_screens,

@@ -2,11 +2,11 @@
 // the phone's own search for one.
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useAppDispatch, useAppSelector } from '../store/hooks';
+import { useAppDispatch, useAppSelector } from '../../store/hooks';
 import { useNavigate } from 'react-router';
-import { LOCAL_API_BASE } from '../api/address';
-import { EDITION, type Edition } from '../edition';
-import { setConnectionMode, setServerUrl, type ConnectionMode } from './connectionSlice';
+import { LOCAL_API_BASE } from '../../api/address';
+import { EDITION, type Edition } from '../../edition';
+import { setConnectionMode, setServerUrl, type ConnectionMode } from '../../store/slices/connection';
 import { check_vault_server, type DiscoverySettings, type VaultServer } from './discovery';
 import {
   address_text_of,

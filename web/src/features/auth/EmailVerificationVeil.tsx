@@ -2,12 +2,12 @@
 import { MailCheck } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useGetMeQuery, useResendVerifyMutation } from '../api/endpoints/auth';
-import { IS_ONLINE } from '../edition';
-import { Button } from '../ui/button';
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '../ui/dialog';
-import { Spinner } from '../ui/spinner';
-import { show_toast } from '../ui/toast';
+import { useGetMeQuery, useResendVerifyMutation } from './api';
+import { IS_ONLINE } from '../../edition';
+import { Button } from '../../ui/button';
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '../../ui/dialog';
+import { Spinner } from '../../ui/spinner';
+import { show_toast } from '../../ui/toast';
 import './auth.css';
 
 // The check button's text has no key in the translation tables; it is shown as written.

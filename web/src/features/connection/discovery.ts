@@ -1,6 +1,6 @@
 // Finding a vault computer (one running the service on port 8894) on the local network: first
 // its fixed mDNS names, then every address of the likely subnets, in batches.
-import { service_origin } from '../api/address';
+import { service_origin } from '../../api/address';
 
 export interface VaultServer {
   url: string;
