@@ -1,6 +1,9 @@
 #pragma once
-// A REST family: a folder with its routes, its service, its store and its error codes. The
-// service is assembled from these families (app.cpp), one line each.
+// A REST family is a folder, api/src/<family>/: family.hpp (the Family below), routes.cpp (thin
+// routes: read the body with http/body.hpp, declare the access, call the service, shape the
+// answer), a service that takes typed values and the Caller and knows no HTTP type, a store of
+// named prepared statements, and errors.hpp with the family's own codes. App::create adds each
+// family with one line.
 
 #include <chrono>
 #include <cstdint>
