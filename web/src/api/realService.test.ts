@@ -109,5 +109,6 @@ describe.skipIf(skip)('against brenvika-api', () => {
     expect(seen.size + SERVED.size).toBe(Object.keys(vostApi.endpoints).filter((n) => n !== 'tagProbe').length);
     // None of them was taken for an expired session.
     expect(store.getState().auth.token).toBe(session.token);
-  });
+    // One request after the other to a real service: more than vitest's default on a loaded machine.
+  }, 60_000);
 });

@@ -19,7 +19,7 @@ function UpdateEntry() {
   return (
     <button type="button" data-slot="update-entry" className="bv-update-entry" onClick={() => dispatch(updateActions.openUpdateDialog())}>
       <span>{t('common:updateAvailable')}</span>
-      <span className="bv-muted">v{info.version} hazır</span>
+      <span className="bv-muted">{t('common:updateVersionReady', { version: info.version })}</span>
     </button>
   );
 }
