@@ -40,6 +40,7 @@ import {
   SidebarTrigger,
 } from '../../src/ui/sidebar';
 import { TextInput } from '../../src/ui/input';
+import { error_message } from '../../src/api/errors';
 import { Toaster, show_error_toast, show_toast } from '../../src/ui/toast';
 import { TooltipProvider } from '../../src/ui/tooltip';
 
@@ -209,8 +210,8 @@ function Form() {
   const send = () => {
     kit.submits += 1;
     // The hook's state and the rejected call both report the one failure.
-    show_error_toast(failure);
-    show_error_toast(failure);
+    show_error_toast(failure, error_message(failure));
+    show_error_toast(failure, error_message(failure));
   };
   return (
     <section data-fixture="form">
@@ -308,6 +309,6 @@ createRoot(document.getElementById('root')!).render(
         return <Fixture key={name} />;
       })}
     </TooltipProvider>
-    <Toaster />
+    <Toaster closeLabel="Kapat" />
   </I18nextProvider>,
 );

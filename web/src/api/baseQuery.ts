@@ -4,18 +4,11 @@
 import { fetchBaseQuery, type BaseQueryFn, type FetchBaseQueryMeta } from '@reduxjs/toolkit/query';
 import { native_log } from '../host/consoleForwarding';
 import type { LogLevel } from '../host/vostHost';
-import { sessionEnded, type AuthState } from '../store/slices/auth';
 import { resolve_api_base } from './address';
 import type { ApiError } from './errors';
+import { sessionEnded, type ApiRootState, type ApiSession } from './session';
 
-/** The session as the client reads it. */
-export type ApiSession = Pick<AuthState, 'token' | 'companyId' | 'activeCompanyId'>;
-
-/** The parts of the store the client reads. */
-export interface ApiRootState {
-  auth?: ApiSession;
-  connection?: { serverUrl?: string | null };
-}
+export type { ApiRootState, ApiSession };
 
 /** A request relative to the base: the path with its query, the method and the body. */
 export interface ApiRequest {

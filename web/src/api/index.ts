@@ -1,5 +1,4 @@
 // The REST client: the cache with every operation of the catalogue.
-import './endpoints/auth';
 import './endpoints/notifications';
 import './endpoints/accounts';
 import './endpoints/companies';

@@ -1,7 +1,7 @@
 import { Coins, DollarSign } from 'lucide-react';
 import type { ComponentProps, ReactNode } from 'react';
 import { InputGroup, InputGroupAddon, InputGroupControl } from '../ui/input-group';
-import { use_number_text } from './useNumberText';
+import { useNumberText } from './useNumberText';
 
 /** The sign before an amount by its currency code. */
 export function currency_sign(code: string | undefined): ReactNode {
@@ -47,7 +47,7 @@ export function DecimalInput({
   onBlur,
   ...props
 }: DecimalInputProps) {
-  const field = use_number_text(value, onValueChange, { decimals, grouping, allowNegative, alwaysShowDecimals, isAllowed }, { onBlur });
+  const field = useNumberText(value, onValueChange, { decimals, grouping, allowNegative, alwaysShowDecimals, isAllowed }, { onBlur });
   const sign = currency_sign(currency);
   return (
     <InputGroup className={className} data-role="decimal-input">

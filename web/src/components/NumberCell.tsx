@@ -1,6 +1,6 @@
 import type { ComponentProps, ReactNode } from 'react';
 import { cn } from '../ui/utils';
-import { use_number_text } from './useNumberText';
+import { useNumberText } from './useNumberText';
 
 export interface NumberCellProps extends Omit<ComponentProps<'input'>, 'value' | 'onChange' | 'type' | 'ref'> {
   value: number | null | undefined;
@@ -34,7 +34,7 @@ export function NumberCell({
   onBlur,
   ...props
 }: NumberCellProps) {
-  const field = use_number_text(value, onValueChange, { decimals, grouping, allowNegative: false, alwaysShowDecimals, isAllowed }, { onBlur });
+  const field = useNumberText(value, onValueChange, { decimals, grouping, allowNegative: false, alwaysShowDecimals, isAllowed }, { onBlur });
   return (
     <span data-slot="number-cell" className={cn('bv-number-cell', className)}>
       <input

@@ -8,7 +8,7 @@ export interface NumberTextOptions extends NumberTextRules {
 }
 
 /** The text state of a number field in Turkish notation, kept in step with its figure. */
-export function use_number_text(
+export function useNumberText(
   value: number | null | undefined,
   onValueChange: (value: number | null) => void,
   options: NumberTextOptions,

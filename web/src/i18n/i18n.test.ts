@@ -4,6 +4,7 @@ import { currentDateLocale, setDateLanguage } from '../domain/dates';
 import { serviceErrorLabel, txTypeLabel } from '../domain/labels';
 import { DOMAIN_TRANSLATION_KEYS } from '../domain/translationKeys';
 import type { StorageAdapter } from '../host/storageAdapter';
+import { setLanguagePreference } from '../store/settingsThunks';
 import { makeStore } from '../store/store';
 import { LANGUAGE_NAMES, resolve_language } from './language';
 import {
@@ -11,7 +12,6 @@ import {
   apply_language_preference,
   i18n,
   key_exists,
-  setLanguagePreference,
   setup_translations,
   translate,
   translation_resources,

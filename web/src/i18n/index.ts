@@ -1,13 +1,9 @@
 // The translation tables: Turkish first and the fallback, English and Azerbaijani with the same
 // keys, one JSON file per language and namespace under locales/.
-import { useCallback } from 'react';
 import i18next, { type Resource } from 'i18next';
 import { initReactI18next } from 'react-i18next';
 import { type InterfaceLanguage, setDateLanguage } from '../domain/dates';
 import type { Translator } from '../domain/translationKeys';
-import { useAppDispatch, useAppSelector } from '../store/hooks';
-import { type LocalePreference, settingsActions } from '../store/slices/settings';
-import type { AppDispatch } from '../store/store';
 import { is_language, resolve_language, system_language_tag } from './language';
 
 export const NAMESPACES = [
@@ -117,20 +113,4 @@ export function apply_language_preference(preference: string): void {
   if (instance.language !== language) void instance.changeLanguage(language);
   setDateLanguage(language);
   if (typeof document !== 'undefined') document.documentElement.lang = language;
-}
-
-/** Stores the preference (`persist:settings`) and applies it at once. */
-export function setLanguagePreference(preference: LocalePreference) {
-  return (dispatch: AppDispatch) => {
-    dispatch(settingsActions.setLocale(preference));
-    apply_language_preference(preference);
-  };
-}
-
-/** The language preference of the settings and its setter. */
-export function useLanguagePreference(): [LocalePreference, (preference: LocalePreference) => void] {
-  const preference = useAppSelector((s) => s.settings.locale);
-  const dispatch = useAppDispatch();
-  const set = useCallback((next: LocalePreference) => dispatch(setLanguagePreference(next)), [dispatch]);
-  return [preference, set];
 }

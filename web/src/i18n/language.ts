@@ -1,5 +1,7 @@
 import type { InterfaceLanguage } from '../domain/dates';
-import type { LocalePreference } from '../store/slices/settings';
+
+/** The language choice of the settings: one of the languages, or the system's. */
+export type LocalePreference = 'system' | InterfaceLanguage;
 
 export const LANGUAGES: readonly InterfaceLanguage[] = ['tr', 'en', 'az'];
 

@@ -82,6 +82,7 @@ export const SAME_AS_TURKISH: ReadonlySet<string> = new Set([
   'az:settings:newCode',
   'az:settings:productDeleted',
   'az:settings:productRenamed',
+  'az:settings:roleMobile',
   'az:settings:sellPct',
   'az:settings:time',
   'az:settings:wide',

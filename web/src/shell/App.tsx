@@ -1,5 +1,5 @@
-import { useEffect } from 'react';
-import { I18nextProvider } from 'react-i18next';
+import { useEffect, type ReactNode } from 'react';
+import { I18nextProvider, useTranslation } from 'react-i18next';
 import { Provider } from 'react-redux';
 import { HashRouter } from 'react-router';
 import { PersistGate } from 'redux-persist/integration/react';
@@ -8,6 +8,7 @@ import { apply_language_preference, i18n } from '../i18n';
 import { set_sound_enabled } from '../sound/sounds';
 import { useAppSelector } from '../store/hooks';
 import type { AppStore } from '../store/store';
+import { StatCardVariantContext } from '../ui/stat-card';
 import { Toaster } from '../ui/toast';
 import { TooltipProvider } from '../ui/tooltip';
 import { StartupGate } from './startup/StartupGate';
@@ -25,6 +26,18 @@ function SoundSwitch() {
   return null;
 }
 
+/** What the kit shows that comes from the app: the user's look for stat cards, the toasts' texts. */
+function KitSettings({ children }: { children: ReactNode }) {
+  const { t } = useTranslation();
+  const statCardVariant = useAppSelector((s) => s.settings.statCardVariant);
+  return (
+    <StatCardVariantContext.Provider value={statCardVariant}>
+      {children}
+      <Toaster closeLabel={t('common:close')} />
+    </StatCardVariantContext.Provider>
+  );
+}
+
 export function App({ store, persistor }: { store: AppStore; persistor: Persistor }) {
   return (
     <Provider store={store}>
@@ -32,13 +45,14 @@ export function App({ store, persistor }: { store: AppStore; persistor: Persisto
         <I18nextProvider i18n={i18n}>
           <LanguageFollower />
           <SoundSwitch />
-          {/* The appearance provider wraps the router here. */}
-          <TooltipProvider>
-            <HashRouter>
-              <StartupGate />
-            </HashRouter>
-          </TooltipProvider>
-          <Toaster />
+          <KitSettings>
+            {/* The appearance provider wraps the router here. */}
+            <TooltipProvider>
+              <HashRouter>
+                <StartupGate />
+              </HashRouter>
+            </TooltipProvider>
+          </KitSettings>
         </I18nextProvider>
       </PersistGate>
     </Provider>

@@ -2,7 +2,7 @@
 // session and a service address set as the interface would set them.
 import { vi } from 'vitest';
 import type { ApiSession } from '../api/baseQuery';
-import { setServerUrl } from '../connection/connectionSlice';
+import { setServerUrl } from '../store/slices/connection';
 import type { StorageAdapter } from '../host/storageAdapter';
 import { sessionStarted } from '../store/slices/auth';
 import { preferencesActions, type PreferencesState } from '../store/slices/preferences';

@@ -9,7 +9,7 @@ function media(query: string): MediaQueryList | null {
 }
 
 /** Undefined until measured after mounting, then whether the window is narrower than 768 px. */
-export function use_is_mobile(): boolean | undefined {
+export function useIsMobile(): boolean | undefined {
   const [mobile, setMobile] = useState<boolean | undefined>(undefined);
   useEffect(() => {
     const list = media(MOBILE_QUERY);
@@ -23,7 +23,7 @@ export function use_is_mobile(): boolean | undefined {
 }
 
 /** Whether the window is at least 1,024 px wide, measured at once. */
-export function use_is_desktop(): boolean {
+export function useIsDesktop(): boolean {
   const [desktop, setDesktop] = useState<boolean>(() => media(DESKTOP_QUERY)?.matches ?? false);
   useEffect(() => {
     const list = media(DESKTOP_QUERY);

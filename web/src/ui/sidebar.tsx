@@ -13,7 +13,7 @@ import {
 } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from './button';
-import { use_is_mobile } from './media';
+import { useIsMobile } from './media';
 import { Sheet, SheetContent, SheetDescription, SheetTitle } from './sheet';
 import { SIDEBAR_WIDTH, SIDEBAR_WIDTH_ICON, SIDEBAR_WIDTH_MOBILE, is_sidebar_shortcut, sidebar_state, type SidebarState } from './sidebarState';
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from './tooltip';
@@ -45,7 +45,7 @@ export interface SidebarProviderProps extends ComponentProps<'div'> {
 
 /** Holds whether the side navigation is open; Ctrl+B or Cmd+B toggles it (the sheet on small screens). */
 export function SidebarProvider({ defaultOpen = true, open: openProp, onOpenChange, className, style, children, ...props }: SidebarProviderProps) {
-  const isMobile = use_is_mobile() ?? false;
+  const isMobile = useIsMobile() ?? false;
   const [openMobile, setOpenMobile] = useState(false);
   const [ownOpen, setOwnOpen] = useState(defaultOpen);
   const open = openProp ?? ownOpen;

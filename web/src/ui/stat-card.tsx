@@ -1,7 +1,11 @@
-import type { CSSProperties, ReactNode } from 'react';
-import { useAppSelector } from '../store/hooks';
-import type { StatCardVariant } from '../store/slices/settings';
+import { createContext, useContext, type CSSProperties, type ReactNode } from 'react';
 import { cn } from './utils';
+
+/** The looks a stat card can take. */
+export type StatCardVariant = 'wash' | 'ledger' | 'block' | 'emboss' | 'bare';
+
+/** The look of every stat card that names none; the shell provides the user's choice. */
+export const StatCardVariantContext = createContext<StatCardVariant>('ledger');
 
 /** The tones of a stat card as the red, green and blue parts of `--card-hue`. */
 export const STAT_CARD_HUES = {
@@ -26,14 +30,14 @@ export interface StatCardProps {
   trailing?: ReactNode;
   footer?: ReactNode;
   tone?: StatCardTone;
-  /** Overrides the user's `statCardVariant` setting. */
+  /** Overrides the look provided by `StatCardVariantContext`. */
   variant?: StatCardVariant;
   tour?: string;
   className?: string;
 }
 
 export function StatCard({ label, value, trailing, footer, tone = 'accent', variant, tour, className }: StatCardProps) {
-  const setting = useAppSelector((s) => s.settings.statCardVariant);
+  const setting = useContext(StatCardVariantContext);
   const style = { '--card-hue': STAT_CARD_HUES[tone] } as CSSProperties;
   return (
     <div

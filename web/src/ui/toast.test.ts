@@ -26,26 +26,24 @@ describe('show_toast', () => {
 });
 
 describe('show_error_toast', () => {
-  const failure = (error: unknown) => ({ status: 400, data: { error } });
+  const failure = (message: string) => ({ status: 400, data: { error: { message } } });
 
-  it.each([
-    ['a text, unchanged', 'Bağlantı koptu', undefined, 'Bağlantı koptu'],
-    ['the detail messages joined', failure({ message: 'Geçersiz', details: [{ message: 'Ad gerekli' }, { message: 'Kod gerekli' }] }), undefined, 'Ad gerekli, Kod gerekli'],
-    ['the service message', failure({ code: 'X', message: 'Kayıt bulunamadı' }), undefined, 'Kayıt bulunamadı'],
-    ['an exception', new Error('kaput'), undefined, 'kaput'],
-    ['a transport failure with a fallback', { status: 'FETCH_ERROR', error: 'TypeError' }, 'Kaydedilemedi', 'Kaydedilemedi'],
-    ['nothing useful', { status: 502, data: '<html>' }, undefined, 'İşlem başarısız oldu.'],
-    ['no value at all', undefined, undefined, 'İşlem başarısız oldu.'],
-  ])('%s', (_name, error, fallback, text) => {
-    show_error_toast(error, fallback);
-    expect(shown).toEqual([['error', text]]);
+  it('shows a text error as it is and any other value with the given text', () => {
+    show_error_toast('Bağlantı koptu');
+    show_error_toast(failure('Kayıt bulunamadı'), 'Kayıt bulunamadı');
+    show_error_toast(undefined, 'İşlem başarısız oldu.');
+    expect(shown).toEqual([
+      ['error', 'Bağlantı koptu'],
+      ['error', 'Kayıt bulunamadı'],
+      ['error', 'İşlem başarısız oldu.'],
+    ]);
   });
 
   it('shows one failure once, however often it is reported', () => {
-    const error = failure({ message: 'Kayıt bulunamadı' });
-    expect(show_error_toast(error)).not.toBeNull();
-    expect(show_error_toast(error)).toBeNull();
-    expect(show_error_toast(Object.freeze(failure({ message: 'Başka' })))).not.toBeNull();
+    const error = failure('Kayıt bulunamadı');
+    expect(show_error_toast(error, 'Kayıt bulunamadı')).not.toBeNull();
+    expect(show_error_toast(error, 'Kayıt bulunamadı')).toBeNull();
+    expect(show_error_toast(Object.freeze(failure('Başka')), 'Başka')).not.toBeNull();
     // Texts carry no identity: the same text from two failures is two toasts.
     show_error_toast('Zaman aşımı');
     show_error_toast('Zaman aşımı');

@@ -1,15 +1,12 @@
 import { CircleCheck, CircleX, Info, TriangleAlert, X } from 'lucide-react';
-import { useTranslation } from 'react-i18next';
 import { Toaster as Sonner, toast, type ExternalToast } from 'sonner';
-import { error_message } from '../api/errors';
 
 export type ToastOptions = ExternalToast;
 
 const EDGE = (side: 'bottom' | 'right') => `calc(0.75rem + env(safe-area-inset-${side}, 0px))`;
 
 /** The toast area: bottom right, 3 s each, at most three on view, coloured by kind. */
-export function Toaster({ theme }: { theme?: 'light' | 'dark' }) {
-  const { t } = useTranslation();
+export function Toaster({ theme, closeLabel }: { theme?: 'light' | 'dark'; closeLabel: string }) {
   return (
     <Sonner
       className="bv-toaster"
@@ -22,7 +19,7 @@ export function Toaster({ theme }: { theme?: 'light' | 'dark' }) {
       visibleToasts={3}
       offset={{ bottom: EDGE('bottom'), right: EDGE('right') }}
       mobileOffset={{ bottom: EDGE('bottom'), right: EDGE('right') }}
-      toastOptions={{ closeButtonAriaLabel: t('common:close') }}
+      toastOptions={{ closeButtonAriaLabel: closeLabel }}
       icons={{
         success: <CircleCheck aria-hidden />,
         error: <CircleX aria-hidden />,
@@ -53,14 +50,16 @@ export function show_toast(kind: string, text: string, options?: ToastOptions): 
 const reported = new WeakSet<object>();
 
 /**
- * An error toast: a text as it is; anything else as its service message, else `fallback`
- * (`errors:actionFailed` unless given). The same error value is shown only once.
+ * An error toast: a text error as it is; any other error value with `text` (the caller's words
+ * for it), once however often the same value is reported.
  */
-export function show_error_toast(error: unknown, fallback?: string, options?: ToastOptions): string | number | null {
+export function show_error_toast(error: string): string | number;
+export function show_error_toast(error: unknown, text: string, options?: ToastOptions): string | number | null;
+export function show_error_toast(error: unknown, text?: string, options?: ToastOptions): string | number | null {
   if (typeof error === 'string') return show_toast('error', error, options);
   if (typeof error === 'object' && error !== null) {
     if (reported.has(error)) return null;
     reported.add(error);
   }
-  return show_toast('error', error_message(error, fallback), options);
+  return show_toast('error', text ?? '', options);
 }

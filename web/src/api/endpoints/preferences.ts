@@ -1,17 +1,16 @@
 // The user's preferences kept by the service, mirrored in the `preferences` slice. While nobody
 // is signed in both operations work on the mirror alone.
-import { preferencesActions, preferencesOf, type PreferencesState } from '../../store/slices/preferences';
-import type { ApiRootState } from '../baseQuery';
 import type { ApiError } from '../errors';
-import { as_record, data_of, tag, type ApiRecord } from '../shape';
+import { hydratePreferences, patchPreferences, preferencesOf, type ApiRootState, type UserPreferences } from '../session';
+import { as_record, data_of, tag } from '../shape';
 import { vostApi } from '../vostApi';
 
-export type UserPreferences = ApiRecord;
+export type { UserPreferences };
 
 /** Unused preferences stay cached this many seconds. */
 export const PREFERENCES_KEEP_SECONDS = 300;
 
-type WithPreferences = ApiRootState & { preferences?: PreferencesState };
+type WithPreferences = ApiRootState;
 
 const mirror_of = (state: WithPreferences): UserPreferences => preferencesOf(state.preferences ?? {});
 
@@ -26,7 +25,7 @@ export const preferencesApi = vostApi.injectEndpoints({
         const answer = await baseQuery('/user/preferences');
         if (answer.error) return { error: answer.error as ApiError };
         const data = as_record(data_of(answer.data)) ?? {};
-        api.dispatch(preferencesActions.hydratePreferences(data));
+        api.dispatch(hydratePreferences(data));
         return { data };
       },
       providesTags: [tag('UserPreference', 'SELF')],
@@ -38,12 +37,12 @@ export const preferencesApi = vostApi.injectEndpoints({
         const answer = await baseQuery({ url: '/user/preferences', method: 'PUT', body: changes });
         if (answer.error) return { error: answer.error as ApiError };
         const data = as_record(data_of(answer.data)) ?? changes;
-        api.dispatch(preferencesActions.patchPreferences(data));
+        api.dispatch(patchPreferences(data));
         return { data };
       },
       // The change shows at once; the cached answer goes back when the service refuses it.
       async onQueryStarted(changes, { dispatch, queryFulfilled }) {
-        dispatch(preferencesActions.patchPreferences(changes));
+        dispatch(patchPreferences(changes));
         const patch = dispatch(
           preferencesApi.util.updateQueryData('getUserPreferences', undefined, (draft) => {
             // Nothing cached yet, or a failed read: nothing to patch.

@@ -3,7 +3,7 @@ import { EDITION, type Edition } from '../../edition';
 import { vost_host } from '../../host/vostHost';
 import { follow_startup, initial_startup_view, local_service_healthy, type StartupView } from './startupState';
 
-export function use_startup_state(edition: Edition = EDITION): StartupView {
+export function useStartupState(edition: Edition = EDITION): StartupView {
   const [view, setView] = useState(() => initial_startup_view(edition));
   useEffect(
     () =>

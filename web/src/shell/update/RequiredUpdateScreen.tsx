@@ -5,7 +5,7 @@ import { selectSignedIn } from '../../store/slices/auth';
 import { Button } from '../../ui/button';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from '../../ui/dialog';
 import { FailedAttemptNotice, ProgressBar, format_percent, release_date_text } from './UpdateParts';
-import { use_update } from './UpdateProvider';
+import { useUpdate } from './UpdateProvider';
 
 function ProgressRing({ percent }: { percent: number }) {
   const r = 26;
@@ -29,7 +29,7 @@ function ProgressRing({ percent }: { percent: number }) {
 /** A known update stands before the sign-in screens until it is installed or passed by. */
 export function RequiredUpdateScreen() {
   const { t } = useTranslation();
-  const update = use_update();
+  const update = useUpdate();
   const { available, info } = useAppSelector((s) => s.update);
   const signedIn = useAppSelector(selectSignedIn);
   const [passed, setPassed] = useState(false);

@@ -7,13 +7,13 @@ import { Button } from '../../ui/button';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from '../../ui/dialog';
 import { show_toast } from '../../ui/toast';
 import { FailedAttemptNotice, ProgressBar, format_percent, release_date_text, size_text } from './UpdateParts';
-import { use_update } from './UpdateProvider';
+import { useUpdate } from './UpdateProvider';
 
 /** The offer of a new version to a signed-in user, opened from the sidebar. */
 export function UpdateDialog() {
   const { t } = useTranslation();
   const dispatch = useAppDispatch();
-  const update = use_update();
+  const update = useUpdate();
   const { available, info, dialogOpen } = useAppSelector((s) => s.update);
   const signedIn = useAppSelector(selectSignedIn);
   const phase = update?.snapshot.phase ?? 'idle';

@@ -39,7 +39,7 @@ const NO_SNAPSHOT = () => null;
 const NO_SUBSCRIPTION = () => () => {};
 
 /** The update flow and its state, or null outside the desktop window. */
-export function use_update(): { controller: UpdateController; snapshot: UpdateSnapshot } | null {
+export function useUpdate(): { controller: UpdateController; snapshot: UpdateSnapshot } | null {
   const controller = useContext(UpdateContext);
   const snapshot = useSyncExternalStore(
     controller?.subscribe ?? NO_SUBSCRIPTION,

@@ -1,5 +1,5 @@
 // The desktop update flow: checks and their timing, the install with its phases and progress,
-// the restart, and the record of a failed attempt. Screens read it through `use_update`.
+// the restart, and the record of a failed attempt. Screens read it through `useUpdate`.
 import type { VostHost } from '../../host/vostHost';
 import type { UpdateInfo } from '../../store/slices/update';
 

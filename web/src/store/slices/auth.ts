@@ -1,4 +1,5 @@
 import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
+import { sessionEnded } from '../../api/session';
 
 export type Role = 'OWNER' | 'VIEWER' | 'CRAFTSMAN' | (string & {});
 
@@ -31,9 +32,6 @@ const authSlice = createSlice({
     sessionStarted(_state, action: PayloadAction<Partial<AuthState>>) {
       return { ...initialAuthState, ...action.payload };
     },
-    sessionEnded() {
-      return initialAuthState;
-    },
     currentUserUpdated(state, action: PayloadAction<{ name?: string | null }>) {
       if (action.payload.name) state.name = action.payload.name;
     },
@@ -42,10 +40,14 @@ const authSlice = createSlice({
       state.activeCompanyId = id && id !== state.companyId ? id : null;
     },
   },
+  extraReducers: (builder) => {
+    builder.addCase(sessionEnded, () => initialAuthState);
+  },
 });
 
-export const authActions = authSlice.actions;
-export const { sessionStarted, sessionEnded, currentUserUpdated, setActiveCompany } = authSlice.actions;
+export const authActions = { ...authSlice.actions, sessionEnded };
+export const { sessionStarted, currentUserUpdated, setActiveCompany } = authSlice.actions;
+export { sessionEnded };
 export const authReducer = authSlice.reducer;
 
 type WithAuth = { auth: AuthState };

@@ -1,7 +1,8 @@
-import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
+import { createSlice } from '@reduxjs/toolkit';
+import { hydratePreferences, patchPreferences, preferencesOf, type UserPreferences } from '../../api/session';
 
 /** A mirror of the user preferences kept by the service. */
-export type PreferencesState = Record<string, unknown>;
+export type PreferencesState = UserPreferences;
 
 export const initialPreferencesState: PreferencesState = {};
 
@@ -9,24 +10,21 @@ const preferencesSlice = createSlice({
   name: 'preferences',
   initialState: initialPreferencesState,
   reducers: {
-    hydratePreferences(_state, action: PayloadAction<PreferencesState | null | undefined>) {
-      return { ...(action.payload ?? {}) };
-    },
-    patchPreferences(state, action: PayloadAction<PreferencesState>) {
-      Object.assign(state, action.payload);
-    },
     clearPreferences() {
       return {};
     },
   },
+  extraReducers: (builder) => {
+    builder
+      .addCase(hydratePreferences, (_state, action) => ({ ...(action.payload ?? {}) }))
+      .addCase(patchPreferences, (state, action) => {
+        Object.assign(state, action.payload);
+      });
+  },
 });
 
-export const preferencesActions = preferencesSlice.actions;
+export const preferencesActions = { ...preferencesSlice.actions, hydratePreferences, patchPreferences };
 export const preferencesReducer = preferencesSlice.reducer;
 export default preferencesSlice;
 
-/** The preferences without the persistence layer's own bookkeeping. */
-export function preferencesOf(state: PreferencesState): PreferencesState {
-  const { _persist: _ignored, ...rest } = state;
-  return rest;
-}
+export { preferencesOf };

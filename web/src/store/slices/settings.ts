@@ -1,8 +1,10 @@
 import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
+import type { LocalePreference } from '../../i18n/language';
 
 export type DisplayDensity = 'compact' | 'normal' | 'expanded';
+/** A look of the kit's stat cards (the kit's `StatCardVariant`; the shell hands it over). */
 export type StatCardVariant = 'wash' | 'ledger' | 'block' | 'emboss' | 'bare';
-export type LocalePreference = 'system' | 'tr' | 'en' | 'az';
+export type { LocalePreference };
 
 export interface SettingsState {
   activeSection: string;
