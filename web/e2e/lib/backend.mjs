@@ -3,7 +3,7 @@
 // VOST_API_EXE (the built service; default <repo>/build/bin/brenvika-api), VOST_TEST_PG_PORT and
 // VOST_TEST_API_PORT (0 or unset = any free port).
 import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -27,10 +27,8 @@ export function free_port() {
   });
 }
 
-function pg_bin() {
-  const versions = readdirSync('/usr/lib/postgresql').sort((a, b) => Number(a) - Number(b));
-  return `/usr/lib/postgresql/${versions.at(-1)}/bin`;
-}
+// The PostgreSQL programs the app ships, as the test backend uses them.
+const pg_bin = join(repo, 'pgsql', 'linux', 'bin');
 
 /**
  * Starts the backend. `origins` are the page origins the service must accept (CORS). With
@@ -76,7 +74,7 @@ export async function start_backend({ origins = [], standIns = false } = {}) {
       writeFileSync(googleFile, JSON.stringify(plan));
     },
     async sql(text) {
-      const { stdout } = await run(`${pg_bin()}/psql`, [values.DATABASE_URL, '-X', '-q', '-A', '-t', '-v', 'ON_ERROR_STOP=1', '-c', text]);
+      const { stdout } = await run(join(pg_bin, 'psql'), [values.DATABASE_URL, '-X', '-q', '-A', '-t', '-v', 'ON_ERROR_STOP=1', '-c', text]);
       return stdout.trim();
     },
     async stop() {
