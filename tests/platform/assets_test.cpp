@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <iterator>
 #include <set>
 
@@ -20,7 +20,8 @@ TEST(AssetTable, EveryFileOfTheFolderComesBackByteIdentical) {
     auto table = vost::generated::fixture_assets();
     std::set<std::string> on_disk;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
+        if (!entry.is_regular_file())
+            continue;
         std::string path = "/" + fs::relative(entry.path(), root).generic_string();
         on_disk.insert(path);
         const auto* asset = table.find(path);
@@ -30,7 +31,10 @@ TEST(AssetTable, EveryFileOfTheFolderComesBackByteIdentical) {
         auto bytes = table.read(*asset);
         ASSERT_TRUE(bytes.has_value()) << path;
         ASSERT_EQ(bytes->size(), expected.size()) << path;
-        EXPECT_EQ(0, std::memcmp(bytes->data(), expected.data(), expected.size())) << path;
+        // An empty file's buffers may be null, which memcmp may not be given even for 0 bytes.
+        EXPECT_TRUE(expected.empty() ||
+                    std::memcmp(bytes->data(), expected.data(), expected.size()) == 0)
+            << path;
     }
     EXPECT_EQ(table.entries().size(), on_disk.size());
 }
@@ -62,5 +66,6 @@ TEST(ContentTypes, ByExtension) {
         {"/dir.d/file", "application/octet-stream"},
         {"/strange.xyz", "application/octet-stream"},
     };
-    for (auto [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
+    for (auto [path, type] : cases)
+        EXPECT_EQ(content_type_for(path), type) << path;
 }
