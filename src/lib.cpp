@@ -6,11 +6,11 @@
 #include <optional>
 #include <thread>
 
-#include "context.hpp"
-#include "deep_link.hpp"
-#include "google_auth.hpp"
-#include "instance_secret.hpp"
-#include "logging.hpp"
+#include "shell/context.hpp"
+#include "shell/deep_link.hpp"
+#include "shell/google_auth.hpp"
+#include "shell/instance_secret.hpp"
+#include "shell/logging.hpp"
 #include "platform/command_table.hpp"
 #include "platform/deep_link.hpp"
 #include "platform/log.hpp"
@@ -18,14 +18,14 @@
 #include "platform/single_instance.hpp"
 #include "platform/thread.hpp"
 #include "printer/commands.hpp"
-#include "runtime.hpp"
+#include "shell/app_mode.hpp"
 #include "scale/service/commands.hpp"
 #include "scale/service/service.hpp"
-#include "share.hpp"
-#include "startup.hpp"
-#include "text.hpp"
-#include "update_attempt.hpp"
-#include "updater.hpp"
+#include "shell/share.hpp"
+#include "backend/startup.hpp"
+#include "util/text.hpp"
+#include "shell/update/update_attempt.hpp"
+#include "shell/update/updater.hpp"
 
 namespace vost {
 namespace {

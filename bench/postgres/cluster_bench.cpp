@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "postgres/cluster_fixture.hpp"
+#include "backend/postgres/cluster_fixture.hpp"
 #include "support/unprivileged_sandbox.hpp"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "lib.hpp"
-#include "postgres/manager.hpp"
-#include "startup.hpp"
+#include "backend/postgres/manager.hpp"
+#include "backend/startup.hpp"
 #include "support/net.hpp"
 #include "support/recording_frontend.hpp"
 #include "support/unprivileged_sandbox.hpp"

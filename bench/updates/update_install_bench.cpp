@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "support/recording_frontend.hpp"
-#include "update/support.hpp"
-#include "updater.hpp"
+#include "shell/update/support.hpp"
+#include "shell/update/updater.hpp"
 
 namespace {
 

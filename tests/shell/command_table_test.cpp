@@ -5,11 +5,11 @@
 #include <fstream>
 #include <future>
 
-#include "deep_link.hpp"
+#include "shell/deep_link.hpp"
 #include "lib.hpp"
 #include "scale/service/service.hpp"
 #include "scale/transport/serial.hpp"
-#include "startup.hpp"
+#include "backend/startup.hpp"
 #include "support/recording_frontend.hpp"
 
 using vost::platform::AppHandle;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <regex>
 
-#include "instance_secret.hpp"
+#include "shell/instance_secret.hpp"
 
 namespace fs = std::filesystem;
 

@@ -17,6 +17,7 @@ using Json = nlohmann::json;
 struct ErrorDetail {
     std::string message;
     std::string field;  // left out of the answer when empty
+    std::string code;  // what is wrong with the field (MISSING, WRONG_TYPE …); left out when empty
 };
 
 // An HTTP-shaped failure. Services return these; only the renderer builds error answers. The
@@ -46,6 +47,10 @@ inline Reply ok_list(Json data, Json meta) {
 
 Json error_body(const ApiError& error);
 
+// For a family's own error codes: status, code and the stable text shown to the user.
+ApiError make_error(int status, std::string code, std::string message);
+
+// The codes any family may answer with; each family declares its own beside its service.
 namespace errors {
 ApiError not_found();
 ApiError method_not_allowed(std::string allow);
@@ -57,34 +62,7 @@ ApiError internal();
 ApiError database_unavailable();
 ApiError server_busy();
 ApiError unauthorized();
-ApiError token_expired();
-ApiError token_invalid();
-ApiError invalid_credentials();
-ApiError too_many_attempts(long retry_after_seconds);
-ApiError username_taken();
-ApiError email_taken();
-ApiError invalid_username();
-ApiError unsupported_base_currency();
-ApiError password_too_weak();
-ApiError setup_already_completed();
-ApiError reset_code_invalid();
-ApiError reset_code_exhausted();
-ApiError reset_token_invalid();
-ApiError reset_token_used();
-ApiError reset_token_expired();
-ApiError password_reset_unavailable();
-ApiError recovery_code_invalid();
-ApiError mail_unavailable();
-ApiError mail_send_failed();
-ApiError verification_link_invalid();
-ApiError verification_link_expired();
-ApiError google_not_configured();
-ApiError google_invalid_token();
-ApiError google_unavailable();
-ApiError google_email_not_verified();
-ApiError google_not_registered();
-ApiError google_already_registered();
-ApiError social_link_email_unverified();
+ApiError forbidden();
 ApiError from_http_status(int status);  // the server library's own failures (bad request …)
 }  // namespace errors
 

@@ -5,6 +5,8 @@
 import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { vostApi } from '.';
+// Families that keep their endpoints in their feature folder add them to the one API here.
+import '../features/auth/api';
 import { make_api_store, type ApiStore } from '../test/apiStore';
 import { start_recording_server, type RecordingServer } from '../test/recordingServer';
 import type { QueryCacheKey } from '@reduxjs/toolkit/query';

@@ -1,6 +1,5 @@
 // The REST client: the one cache. The families inject their operations from their feature
-// folders (features/<family>/api.ts); the sign-in and the preferences live here.
-import './endpoints/auth';
+// folders (features/<family>/api.ts); the preferences, which the store mirrors, live here.
 import './endpoints/preferences';
 import { vostApi } from './vostApi';
 

@@ -5,7 +5,7 @@ import { error_message, vostApi } from '.';
 import { make_api_store } from '../test/apiStore';
 import { API_EXE, backend_available, start_backend, type Backend } from '../../e2e/lib/backend.mjs';
 import { ROWS } from './catalogueRows';
-import { authApi, type SessionAnswer } from './endpoints/auth';
+import { authApi, type SessionAnswer } from '../features/auth/api';
 
 const skip = backend_available() ? false : `no built brenvika-api at ${API_EXE} (or not root)`;
 let backend: Backend;
@@ -109,5 +109,6 @@ describe.skipIf(skip)('against brenvika-api', () => {
     expect(seen.size + SERVED.size).toBe(Object.keys(vostApi.endpoints).filter((n) => n !== 'tagProbe').length);
     // None of them was taken for an expired session.
     expect(store.getState().auth.token).toBe(session.token);
-  });
+    // One request after the other to a real service: more than vitest's default on a loaded machine.
+  }, 60_000);
 });

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Outlet, useLocation } from 'react-router';
-import { EmailVerificationVeil } from '../auth/EmailVerificationVeil';
+import { EmailVerificationVeil } from '../features/auth';
 import { useAppDispatch, useAppSelector } from '../store/hooks';
 import { accountActions } from '../store/slices/account';
 import { preferencesOf } from '../store/slices/preferences';
@@ -19,7 +19,7 @@ function UpdateEntry() {
   return (
     <button type="button" data-slot="update-entry" className="bv-update-entry" onClick={() => dispatch(updateActions.openUpdateDialog())}>
       <span>{t('common:updateAvailable')}</span>
-      <span className="bv-muted">v{info.version} hazır</span>
+      <span className="bv-muted">{t('common:updateVersionReady', { version: info.version })}</span>
     </button>
   );
 }

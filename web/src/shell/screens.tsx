@@ -1,11 +1,8 @@
 // The screen of each route. Each entry is replaced by its screen when that is built; until then
 // the route shows an empty page area that tells which screen it is.
 import type { ComponentType } from 'react';
-import { ForgotPasswordScreen } from '../auth/ForgotPasswordScreen';
-import { RegisterScreen } from '../auth/RegisterScreen';
-import { ResetPasswordScreen } from '../auth/ResetPasswordScreen';
-import { SignInScreen } from '../auth/SignInScreen';
-import { ConnectionSetupScreen } from '../connection/ConnectionSetupScreen';
+import { ForgotPasswordPage, RegisterPage, ResetPasswordPage, SignInPage } from '../features/auth';
+import { ConnectionSetupPage } from '../features/connection';
 import type { Screen } from './routeTable';
 
 function ScreenArea({ screen }: { screen: Screen }) {
@@ -13,11 +10,11 @@ function ScreenArea({ screen }: { screen: Screen }) {
 }
 
 export const SCREENS: Partial<Record<Screen, ComponentType>> = {
-  'connection-setup': ConnectionSetupScreen,
-  login: SignInScreen,
-  setup: RegisterScreen,
-  'forgot-password': ForgotPasswordScreen,
-  'reset-password': ResetPasswordScreen,
+  'connection-setup': ConnectionSetupPage,
+  login: SignInPage,
+  setup: RegisterPage,
+  'forgot-password': ForgotPasswordPage,
+  'reset-password': ResetPasswordPage,
 };
 
 export function ScreenOf({ screen }: { screen: Screen }) {

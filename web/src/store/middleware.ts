@@ -2,7 +2,7 @@
 // persistence actions through); the REST cache's own stage; last the sound stage.
 import { createListenerMiddleware, type Middleware } from '@reduxjs/toolkit';
 import { vostApi } from '../api';
-import { store_connection_changes } from '../connection/connectionSlice';
+import { store_connection_changes } from './slices/connection';
 import { sound_for_action } from '../sound/mutationSounds';
 import type { SoundName } from '../sound/soundPlayer';
 import { PERSISTENCE_ACTIONS } from './persistence';

@@ -1,6 +1,6 @@
 // The store's slices, by key. The REST cache's reducer is the last entry.
 import { vostApi } from '../api';
-import { create_connection_reducer } from '../connection/connectionSlice';
+import { create_connection_reducer } from './slices/connection';
 import { EDITION } from '../edition';
 import type { StorageAdapter } from '../host/storageAdapter';
 import { persisted } from './persistence';

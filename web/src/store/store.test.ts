@@ -166,7 +166,7 @@ describe('sound stage', () => {
     [mutation('deleteWorkshop', 'fulfilled'), 'delete'],
     [mutation('createAccount', 'rejected'), 'error'],
     [mutation('createAccount', 'rejected', { condition: true }), null],
-    [mutation('getMe', 'fulfilled'), null],
+    [mutation('markAllRead', 'fulfilled'), null],
     [sessionStarted(SESSION), null],
   ])('plays after a finished mutation: %#', async (action, sound) => {
     const { store, playSound } = await started(memory_storage().storage);

@@ -11,7 +11,7 @@ import '../features/settings';
 import '../features/transactions';
 import '../features/workshops';
 import type { ApiSession } from '../api/baseQuery';
-import { setServerUrl } from '../connection/connectionSlice';
+import { setServerUrl } from '../store/slices/connection';
 import type { StorageAdapter } from '../host/storageAdapter';
 import { sessionStarted } from '../store/slices/auth';
 import { preferencesActions, type PreferencesState } from '../store/slices/preferences';

@@ -1,7 +1,5 @@
-import { ConnectionSetupScreen } from '../../connection/ConnectionSetupScreen';
-import { needs_connection_screens } from '../../connection/setupRules';
-import { VaultSearchScreen } from '../../connection/VaultSearchScreen';
 import { EDITION } from '../../edition';
+import { ConnectionSetupPage, VaultSearchPage, needs_connection_screens } from '../../features/connection';
 import { useAppSelector } from '../../store/hooks';
 import { AppRoutes } from '../AppRoutes';
 import { ResetTokenListener } from '../ResetTokenListener';
@@ -20,7 +18,7 @@ export function StartupGate() {
   if (needs_connection_screens(EDITION, connection)) {
     return (
       <UpdateProvider>
-        {EDITION === 'lan-client' || EDITION === 'mobile' ? <VaultSearchScreen /> : <ConnectionSetupScreen />}
+        {EDITION === 'lan-client' || EDITION === 'mobile' ? <VaultSearchPage /> : <ConnectionSetupPage />}
         <UpdateDialog />
       </UpdateProvider>
     );
