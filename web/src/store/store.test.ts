@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import '../features/accounts';
+import '../features/notifications';
 import '../features/workshops';
 import type { StorageAdapter } from '../host/storageAdapter';
 import { makeStore } from './store';
