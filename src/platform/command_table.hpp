@@ -310,7 +310,7 @@ class CommandTable {
         const std::array<std::string_view, N>& keys) {
         std::vector<CommandArgument> out;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            auto one = [&]<std::size_t Index>() {
+            [[maybe_unused]] auto one = [&]<std::size_t Index>() {
                 using P = std::tuple_element_t<Index, Params>;
                 if constexpr (!detail::is_injected<P>)
                     out.push_back({std::string(keys[detail::argument_index<Params, Index>()]),
