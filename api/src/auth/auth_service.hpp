@@ -15,7 +15,7 @@
 #include "auth/token.hpp"
 #include "caller.hpp"
 #include "db/database.hpp"
-#include "http/reply.hpp"
+#include "http/error.hpp"
 
 namespace brenvika::auth {
 

@@ -9,7 +9,7 @@
 #include "auth/user_store.hpp"
 #include "caller.hpp"
 #include "db/database.hpp"
-#include "http/reply.hpp"
+#include "http/error.hpp"
 #include "providers/mail.hpp"
 
 namespace brenvika::auth {

@@ -1,7 +1,7 @@
 #pragma once
-// The error codes of the sign-in family (the generic ones are in http/reply.hpp).
+// The error codes of the sign-in family (the generic ones are in http/error.hpp).
 
-#include "http/reply.hpp"
+#include "http/error.hpp"
 
 namespace brenvika::auth::errors {
 

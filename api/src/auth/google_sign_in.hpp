@@ -11,7 +11,7 @@
 #include "auth/auth_service.hpp"
 #include "auth/token.hpp"
 #include "db/database.hpp"
-#include "http/reply.hpp"
+#include "http/error.hpp"
 #include "providers/google.hpp"
 
 namespace brenvika::auth {

@@ -14,7 +14,7 @@
 #include "auth/password.hpp"
 #include "caller.hpp"
 #include "db/database.hpp"
-#include "http/reply.hpp"
+#include "http/error.hpp"
 #include "providers/mail.hpp"
 
 namespace brenvika::auth {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/reply.hpp"
+#include "http/error.hpp"
 
 namespace brenvika::auth {
 
