@@ -18,10 +18,10 @@ export const POLL_INTERVAL_MS = 500;
 export const POLL_ATTEMPTS = 120;
 export const HEALTH_URL = 'http://127.0.0.1:8894/health';
 export const HEALTH_TIMEOUT_MS = 1000;
-export const TIMEOUT_ERROR: StartupError = {
-  stage: 'timeout',
-  message: `Servisler ${(POLL_ATTEMPTS * POLL_INTERVAL_MS) / 1000} saniye içinde başlamadı. Uygulamayı kapatıp yeniden başlatın.`,
-};
+/** How long the services may take, in seconds. */
+export const TIMEOUT_SECONDS = (POLL_ATTEMPTS * POLL_INTERVAL_MS) / 1000;
+/** Its text is the screen's (`common:servicesDidNotStart`): no service sent it. */
+export const TIMEOUT_ERROR: StartupError = { stage: 'timeout', message: '' };
 
 export interface StartupEnvironment {
   edition: Edition;
@@ -61,7 +61,7 @@ export function follow_startup(env: StartupEnvironment, report: (view: StartupVi
 
   const { host } = env;
   if (host) {
-    host.invoke<string>('get_log_dir').then(
+    host.invoke('get_log_dir').then(
       (dir) => set({ logDir: typeof dir === 'string' && dir !== '' ? dir : null }),
       () => {},
     );
@@ -76,7 +76,7 @@ export function follow_startup(env: StartupEnvironment, report: (view: StartupVi
     if (stopped || settled()) return;
     try {
       if (!host) throw new Error('no desktop window');
-      const status = await host.invoke<{ status?: string; stage?: string; message?: string }>('get_startup_state');
+      const status = await host.invoke('get_startup_state');
       if (status?.status === 'ready') set({ ready: true, error: null });
       else if (status?.status === 'error') set({ ready: false, error: error_of(status) });
     } catch {
