@@ -6,11 +6,7 @@
 #include <optional>
 #include <thread>
 
-#include "shell/context.hpp"
-#include "shell/deep_link.hpp"
-#include "shell/google_auth.hpp"
-#include "shell/instance_secret.hpp"
-#include "shell/logging.hpp"
+#include "backend/startup.hpp"
 #include "platform/command_table.hpp"
 #include "platform/deep_link.hpp"
 #include "platform/log.hpp"
@@ -18,14 +14,18 @@
 #include "platform/single_instance.hpp"
 #include "platform/thread.hpp"
 #include "printer/commands.hpp"
-#include "shell/app_mode.hpp"
 #include "scale/service/commands.hpp"
 #include "scale/service/service.hpp"
+#include "shell/app_mode.hpp"
+#include "shell/context.hpp"
+#include "shell/deep_link.hpp"
+#include "shell/google_auth.hpp"
+#include "shell/instance_secret.hpp"
+#include "shell/logging.hpp"
 #include "shell/share.hpp"
-#include "backend/startup.hpp"
-#include "util/text.hpp"
 #include "shell/update/update_attempt.hpp"
 #include "shell/update/updater.hpp"
+#include "util/text.hpp"
 
 namespace vost {
 namespace {
@@ -35,9 +35,11 @@ constexpr std::size_t kContextStackSize = 8u * 1024u * 1024u;
 // The first lines of this start in "api.log"; silently skipped when the log is unavailable.
 void write_startup_banner(const platform::AppHandle& app) {
     auto path = logging::api_log_path(app);
-    if (!path) return;
+    if (!path)
+        return;
     auto file = logging::open_api_log(app);
-    if (!file) return;
+    if (!file)
+        return;
     logging::write_event(*file, "=== Brenvika startup ===");
     logging::write_event(*file, fmt::format("log file: {}", path->string()));
 }
@@ -49,7 +51,8 @@ void write_startup_banner(const platform::AppHandle& app) {
 
 // VOST_TEST_HOOKS=1 adds commands that only tests use: an event sent from a worker thread.
 bool test_hooks_handler(platform::Invocation& invocation) {
-    if (invocation.command != "__test_emit_from_worker") return false;
+    if (invocation.command != "__test_emit_from_worker")
+        return false;
     auto event = invocation.args.value("event", std::string());
     auto payload = invocation.args.value("payload", platform::Json());
     std::thread([app = invocation.app, event, payload, responder = invocation.responder] {
@@ -72,23 +75,27 @@ int run(int argc, char** argv, platform::AssetTable (*interface_assets)()) {
     const char* hooks = std::getenv("VOST_TEST_HOOKS");
     bool with_test_hooks = hooks && std::string_view(hooks) == "1";
     builder.invoke_handler([with_test_hooks](platform::Invocation& invocation) {
-        if (invoke_handler(invocation)) return true;
+        if (invoke_handler(invocation))
+            return true;
         return with_test_hooks && test_hooks_handler(invocation);
     });
     builder.setup(app_setup);
 
     std::optional<std::expected<platform::AppContext, std::string>> context;
-    auto started = platform::run_on_thread_and_join("context-creation", kContextStackSize,
-                                                    [&] { context = build_context(interface_assets); });
-    if (!started) fatal("unable to create thread with 8MiB stack");
+    auto started = platform::run_on_thread_and_join(
+        "context-creation", kContextStackSize, [&] { context = build_context(interface_assets); });
+    if (!started)
+        fatal("unable to create thread with 8MiB stack");
     if (!context || !*context) {
-        if (context && !*context) fmt::print(stderr, "[vost] {}\n", context->error());
+        if (context && !*context)
+            fmt::print(stderr, "[vost] {}\n", context->error());
         fmt::print(stderr, "the generated application context failed during creation\n");
         std::exit(101);
     }
 
     auto app = builder.build(std::move(**context));
-    if (!app) fatal(fmt::format("error building the application: {}", app.error()));
+    if (!app)
+        fatal(fmt::format("error building the application: {}", app.error()));
     return app->run(on_run_event);
 }
 
@@ -110,22 +117,48 @@ std::expected<void, std::string> app_setup(const platform::AppHandle& app) {
         start_startup_thread(app, std::move(*secrets));
         return {};
     }
-    if (auto state = app.state<StartupState>()) state->set(StartupReady{});
+    if (auto state = app.state<StartupState>())
+        state->set(StartupReady{});
     app.emit("backend-ready", nullptr);
     return {};
 }
 
 void on_run_event(const platform::AppHandle& app, platform::RunEvent event) {
-    if (event == platform::RunEvent::Exit) shutdown_services(app);
+    if (event == platform::RunEvent::Exit)
+        shutdown_services(app);
 }
 
 void shutdown_services(const platform::AppHandle& app) {
-    if (auto scales = app.state<scale::ScaleService>()) scales->stop_work();
+    if (auto scales = app.state<scale::ScaleService>())
+        scales->stop_work();
     // A start still under way finishes its current step first, so that what it starts is seen
     // (and stopped) here rather than left running.
     stop_startup_thread(app);
-    if (auto api = app.state<sidecar::ApiProcess>()) api->stop();
-    if (auto pg = app.state<postgres::PostgresState>()) pg->stop();
+    if (auto api = app.state<sidecar::ApiProcess>())
+        api->stop();
+    if (auto pg = app.state<postgres::PostgresState>())
+        pg->stop();
+}
+
+void pause_services(const platform::AppHandle& app) {
+    if (auto scales = app.state<scale::ScaleService>())
+        scales->stop_work();
+    auto run = app.state<StartupRun>();
+    if (run && run->hold())
+        if (auto state = app.state<StartupState>())
+            state->set(StartupPending{});
+    if (auto api = app.state<sidecar::ApiProcess>())
+        api->stop();
+    if (auto pg = app.state<postgres::PostgresState>())
+        pg->stop();
+}
+
+void resume_services(const platform::AppHandle& app) {
+    if (auto scales = app.state<scale::ScaleService>())
+        scales->resume_work();
+    // The supervisor finds the backend down and starts it, telling the page as it goes.
+    if (auto run = app.state<StartupRun>())
+        run->release();
 }
 
 namespace {
@@ -154,22 +187,23 @@ platform::CommandTable make_command_table() {
     t.add("quit_app", Sync, kNoArgs, [](AppHandle app) { app.exit(0); });
     t.add("get_log_dir", Sync, kNoArgs, [](AppHandle app) -> std::expected<Json, std::string> {
         auto dir = logging::log_dir(app);
-        if (!dir) return std::unexpected(dir.error());
+        if (!dir)
+            return std::unexpected(dir.error());
         return Json(lossy_utf8(dir->string()));
     });
     t.add("get_startup_state", Sync, kNoArgs,
           [](State<StartupState> state) { return Json(to_json(state->get())); });
-    t.add("get_db_connection_info", Sync, kNoArgs,
-          [](AppHandle app) -> std::expected<Json, std::string> {
-              return db_connection_info(app);
-          });
+    t.add(
+        "get_db_connection_info", Sync, kNoArgs,
+        [](AppHandle app) -> std::expected<Json, std::string> { return db_connection_info(app); });
     t.add("take_pending_reset_token", Sync, kNoArgs, [](State<PendingResetToken> pending) {
         auto token = pending->take();
         return token ? Json(*token) : Json(nullptr);
     });
-    t.add("check_for_app_update", Async, kNoArgs,
+    // Feeds, downloads and dialogs waiting for the user take blocking workers.
+    t.add("check_for_app_update", Blocking, kNoArgs,
           [](AppHandle app) { return updater::check_for_app_update(app); });
-    t.add("install_app_update", Async, kNoArgs,
+    t.add("install_app_update", Blocking, kNoArgs,
           [](AppHandle app) { return updater::install_app_update(app); });
     t.add("restart_after_app_update", Sync, kNoArgs,
           [](AppHandle app) { updater::restart_after_app_update(app); });
@@ -179,7 +213,7 @@ platform::CommandTable make_command_table() {
           [](AppHandle app) { return update_attempt::clear_marker(app); });
     t.add("start_google_id_login", Sync, kNoArgs,
           [](AppHandle app) { return start_google_id_login(app); });
-    t.add("save_dialog_file", Async, keys("base64Data", "suggestedName"),
+    t.add("save_dialog_file", Blocking, keys("base64Data", "suggestedName"),
           [](AppHandle app, std::string data, std::string name) {
               return save_dialog_file(*platform::native_save_dialog(app), data, name);
           });
@@ -187,7 +221,7 @@ platform::CommandTable make_command_table() {
           [](AppHandle app, std::string data, std::string name) {
               return write_share_png(app, data, name);
           });
-    t.add("save_backup_file", Async, keys("base64Data", "suggestedName"),
+    t.add("save_backup_file", Blocking, keys("base64Data", "suggestedName"),
           [](AppHandle app, std::string data, std::string name) {
               return save_backup_file(*platform::native_save_dialog(app), data, name);
           });
@@ -219,9 +253,8 @@ platform::CommandTable make_command_table() {
     t.add("remove_scale_config", Sync, keys("id"),
           [](Scales s, std::string id) { return scales::remove_scale_config(*s, id); });
     // A null (or absent) id clears the active scale.
-    t.add("set_active_scale", Sync, keys("id"), [](Scales s, std::optional<std::string> id) {
-        return scales::set_active_scale(*s, id);
-    });
+    t.add("set_active_scale", Sync, keys("id"),
+          [](Scales s, std::optional<std::string> id) { return scales::set_active_scale(*s, id); });
     t.add("set_scale_auto_fill", Sync, keys("enabled"),
           [](Scales s, bool enabled) { return scales::set_scale_auto_fill(*s, enabled); });
     t.add("list_scale_ports", Blocking, kNoArgs,
@@ -233,12 +266,13 @@ platform::CommandTable make_command_table() {
     t.add("discover_scales", Blocking, kNoArgs,
           [](Scales s) { return scales::discover_scales(*s); });
 
-    // Printing
+    // Printing: every command that connects to a printer or scans waits, so it takes a
+    // blocking worker and never holds up the quick ones.
     using printer::config::PrinterConfig;
     namespace print = printer::commands;
-    t.add("print_test_page", Async, keys("config"),
+    t.add("print_test_page", Blocking, keys("config"),
           [](PrinterConfig config) { return print::print_test_page(config); });
-    t.add("print_raw_escpos", Async, keys("base64Escpos", "config"),
+    t.add("print_raw_escpos", Blocking, keys("base64Escpos", "config"),
           [](std::string base64, PrinterConfig config) {
               return print::print_raw_escpos(base64, config);
           });
@@ -246,19 +280,21 @@ platform::CommandTable make_command_table() {
           [](std::string base64, bool write_file) {
               return print::print_raw_escpos_mock(std::move(base64), write_file);
           });
-    t.add("test_tcp_connection", Async, keys("ip", "port"), [](std::string ip, PortNumber port) {
+    t.add("test_tcp_connection", Blocking, keys("ip", "port"), [](std::string ip, PortNumber port) {
         return print::test_tcp_connection(ip, port.value);
     });
-    t.add("discover_network_printers", Async, keys("subnet", "port"),
+    t.add("discover_network_printers", Blocking, keys("subnet", "port"),
           [](std::string subnet, std::optional<PortNumber> port) {
               return Json(print::discover_network_printers(
                   subnet, port ? std::optional<std::uint16_t>(port->value) : std::nullopt));
           });
-    t.add("discover_usb_printers", Async, kNoArgs, []() { return print::discover_usb_printers(); });
+    t.add("discover_usb_printers", Blocking, kNoArgs,
+          []() { return print::discover_usb_printers(); });
     // There is no system print spooler to ask on this platform.
     t.add("discover_system_printers", Async, kNoArgs, []() { return Json::array(); });
     t.add("list_serial_ports", Async, kNoArgs, []() { return print::list_serial_ports(); });
-    t.add("discover_ble_printers", Async, kNoArgs, []() { return print::discover_ble_printers(); });
+    t.add("discover_ble_printers", Blocking, kNoArgs,
+          []() { return print::discover_ble_printers(); });
     return t;
 }
 

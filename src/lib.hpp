@@ -21,6 +21,12 @@ void on_run_event(const platform::AppHandle& app, platform::RunEvent event);
 // Stops the API service process, then PostgreSQL, when they run. Harmless when repeated.
 void shutdown_services(const platform::AppHandle& app);
 
+// Before an update install replaces the program: scale work ends, the backend stops and is not
+// started again until `resume_services`.
+void pause_services(const platform::AppHandle& app);
+// After an install that did not replace the program: everything as before the pause.
+void resume_services(const platform::AppHandle& app);
+
 // The command table: every command the page may invoke.
 const platform::CommandTable& command_table();
 // False when the name is not a command (the framework then rejects the call).

@@ -21,11 +21,11 @@
 #include <cstring>
 #include <thread>
 
-#include "shell/logging.hpp"
-#include "platform/log.hpp"
-#include "platform/paths.hpp"
 #include "backend/postgres/manager.hpp"
 #include "backend/postgres/process.hpp"
+#include "platform/log.hpp"
+#include "platform/paths.hpp"
+#include "shell/logging.hpp"
 #include "util/text.hpp"
 
 namespace vost::sidecar {
@@ -99,6 +99,28 @@ void ApiProcess::stop() noexcept {
 std::optional<pid_t> ApiProcess::pid() const {
     std::lock_guard lock(mutex_);
     return child_;
+}
+
+bool ApiProcess::running() noexcept {
+    std::lock_guard lock(mutex_);
+    if (!child_)
+        return false;
+    int status = 0;
+    pid_t ended;
+    do {
+        ended = ::waitpid(*child_, &status, WNOHANG);
+    } while (ended < 0 && errno == EINTR);
+    if (ended == 0)
+        return true;
+    child_.reset();
+    if (pid_file_)
+        remove_pid_file(*pid_file_);
+    return false;
+}
+
+void ApiProcess::adopt(pid_t child) {
+    std::lock_guard lock(mutex_);
+    child_ = child;
 }
 
 bool port_accepts(std::uint16_t port, std::chrono::milliseconds timeout) {
@@ -200,7 +222,7 @@ std::expected<void, std::string> write_pid_file(const fs::path& path, std::uint3
         fs::create_directories(path.parent_path(), ec);
     if (ec)
         return std::unexpected(ec.message());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::unexpected(std::string(std::strerror(errno)));
     std::string text = fmt::format("{}\n", pid);
@@ -273,7 +295,8 @@ std::expected<void, std::string> start(const platform::AppHandle& app, const Opt
                                        const InstanceSecrets& secrets,
                                        const std::optional<fs::path>& api_log, bool verbose) {
     // One value per type: a second start would find the first service on the port and stop it.
-    if (app.state<ApiProcess>())
+    auto previous = app.state<ApiProcess>();
+    if (previous && previous->running())
         return std::unexpected(std::string("the API service is already running"));
     const auto port = options.port;
     std::optional<std::uint32_t> recorded;
@@ -359,7 +382,10 @@ std::expected<void, std::string> start(const platform::AppHandle& app, const Opt
                        options.pid_file->string(), written.error());
     }
 
-    app.manage(std::make_shared<ApiProcess>(options.pid_file, child));
+    if (previous)
+        previous->adopt(child);
+    else
+        app.manage(std::make_shared<ApiProcess>(options.pid_file, child));
     return {};
 }
 

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "shell/instance_secret.hpp"
 #include "backend/integrity/sidecar_integrity.hpp"
 #include "platform/app.hpp"
+#include "shell/instance_secret.hpp"
 
 namespace vost::sidecar {
 
@@ -56,6 +56,10 @@ class ApiProcess {
 
     // The child's process id, or nothing once stopped.
     std::optional<pid_t> pid() const;
+    // Whether the child still runs; one that ended is reaped and its pid file removed.
+    bool running() noexcept;
+    // Takes a new child after the last one ended.
+    void adopt(pid_t child);
     const std::optional<std::filesystem::path>& pid_file() const { return pid_file_; }
 
   private:
@@ -78,8 +82,8 @@ struct Options {
     std::chrono::milliseconds kill_grace{2000};
 };
 
-// Starts the service; on success ApiProcess is in the managed state. Once per application: a
-// second start fails with "the API service is already running".
+// Starts the service; on success ApiProcess is in the managed state. A second start while the
+// first service runs fails with "the API service is already running".
 std::expected<void, std::string> start(const platform::AppHandle& app,
                                        const std::optional<std::string>& database_url,
                                        const InstanceSecrets& secrets,

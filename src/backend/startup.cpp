@@ -59,6 +59,29 @@ bool StartupRun::finished() const {
     return finished_;
 }
 
+bool StartupRun::hold() {
+    std::unique_lock lock(mutex_);
+    held_ = true;
+    changed_.wait(lock, [&] { return supervising_ || finished_; });
+    return !finished_;
+}
+
+void StartupRun::release() {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+}
+
+bool StartupRun::held() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+}
+
+void StartupRun::supervising() {
+    std::lock_guard lock(mutex_);
+    supervising_ = true;
+    changed_.notify_all();
+}
+
 namespace {
 
 constexpr std::string_view kTarget = "startup";
@@ -86,6 +109,56 @@ void mark_ready(const platform::AppHandle& app) {
 }
 
 }  // namespace
+
+void supervise(const platform::AppHandle& app, StartupRun& run,
+               const std::vector<WatchedService>& services, const SupervisionPolicy& policy,
+               logging::AppendFile* log) {
+    run.supervising();
+    while (run.sleep_for(policy.interval)) {
+        bool restarted = false;
+        for (const auto& service : services) {
+            if (run.held() || service.alive())
+                continue;
+            log_line(log, fmt::format("{} stopped; starting it again.", service.name));
+            platform::log_warn(kTarget, "{} stopped; starting it again", service.name);
+            report_error(app, service.stage,
+                         fmt::format("{} stopped; starting it again.", service.name));
+            std::string why = "held";
+            bool back = false;
+            for (int attempt = 1; attempt <= policy.attempts && !back; ++attempt) {
+                if (attempt > 1 && !run.sleep_for(policy.pause))
+                    return;
+                if (run.cancelled())
+                    return;
+                if (run.held())
+                    break;
+                auto started = service.restart();
+                back = started.has_value();
+                if (!back) {
+                    why = started.error();
+                    log_line(log,
+                             fmt::format("{} start {} FAILED: {}", service.name, attempt, why));
+                }
+            }
+            if (run.cancelled())
+                return;
+            if (!back && !run.held()) {
+                auto message =
+                    fmt::format("{} stopped and could not be started again: {}", service.name, why);
+                log_line(log, message);
+                platform::log_error(kTarget, "{}", message);
+                report_error(app, service.stage, std::move(message));
+                return;
+            }
+            restarted = restarted || back;
+        }
+        if (restarted && !run.held()) {
+            log_line(log, "Backend is back. Emitting backend-ready.");
+            platform::log_info(kTarget, "the backend is back");
+            mark_ready(app);
+        }
+    }
+}
 
 void wait_for_api_ready(const platform::AppHandle& app, logging::AppendFile* log,
                         const ReadinessWait& wait, StartupRun* run) {
@@ -170,6 +243,40 @@ void startup_thread(const platform::AppHandle& app, const InstanceSecrets& secre
     }
     log_line(log, "API service spawned successfully.");
     wait_for_api_ready(app, log, options.wait, &run);
+    if (run.cancelled())
+        return;
+
+    const auto cluster_port = config->port;
+    std::vector<WatchedService> services;
+    services.push_back(WatchedService{
+        "postgresql", "PostgreSQL",
+        [cluster_port] { return postgres::is_postgres_responding(cluster_port); },
+        [&]() -> std::expected<void, std::string> {
+            auto again = options.cluster ? postgres::manager::start(app, *options.cluster)
+                                         : postgres::manager::start(app);
+            if (!again)
+                return std::unexpected(again.error());
+            return {};
+        }});
+    services.push_back(WatchedService{
+        "sidecar", "The API service",
+        [&app] {
+            auto api = app.state<sidecar::ApiProcess>();
+            return api && api->running();
+        },
+        [&]() -> std::expected<void, std::string> {
+            if (auto again = sidecar::start(app, sidecar_options, dsn, secrets, api_log, verbose);
+                !again)
+                return again;
+            for (int attempt = 0; attempt < options.wait.attempts; ++attempt) {
+                if (!run.sleep_for(options.wait.interval))
+                    return std::unexpected(std::string("cancelled"));
+                if (sidecar::port_accepts(options.wait.port, options.wait.connect_timeout))
+                    return {};
+            }
+            return std::unexpected(fmt::format("it does not answer on port {}", options.wait.port));
+        }});
+    supervise(app, run, services, options.supervision, log);
 }
 
 void start_startup_thread(const platform::AppHandle& app, InstanceSecrets secrets,

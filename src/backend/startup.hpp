@@ -1,12 +1,14 @@
 #pragma once
 // The start-up status that the interface reads before it uses the local backend, and the
 // start-up thread of offline mode: PostgreSQL, then the API service, then the wait for its port,
-// ending in "backend-ready" or "startup-error".
+// ending in "backend-ready" or "startup-error"; after that the thread watches both and starts a
+// dead one again.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,11 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/instance_secret.hpp"
-#include "shell/logging.hpp"
-#include "platform/app.hpp"
 #include "backend/postgres/manager.hpp"
 #include "backend/sidecar.hpp"
+#include "platform/app.hpp"
+#include "shell/instance_secret.hpp"
+#include "shell/logging.hpp"
 
 namespace vost {
 
@@ -65,11 +67,22 @@ class StartupRun {
     void finish();
     bool finished() const;
 
+    // While held (an update install replaces the program) nothing stopped is started again.
+    // Waits until the first start has ended, so that it starts nothing behind the holder's back.
+    // True when a supervisor will start the backend again on release.
+    bool hold();
+    void release();
+    bool held() const;
+    // Called by the thread once the first start has ended and supervision begins.
+    void supervising();
+
   private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool cancelled_ = false;
     bool finished_ = false;
+    bool supervising_ = false;
+    bool held_ = false;
 };
 
 // The wait for the API service's port.
@@ -80,6 +93,30 @@ struct ReadinessWait {
     std::chrono::milliseconds connect_timeout{300};
 };
 
+// How a dead PostgreSQL or API service is brought back once the backend was ready.
+struct SupervisionPolicy {
+    std::chrono::milliseconds interval{1000};  // between two checks
+    int attempts = 3;                          // starts of one outage before giving up
+    std::chrono::milliseconds pause{2000};     // between two failed starts
+};
+
+// One service of the offline backend as the supervisor sees it.
+struct WatchedService {
+    std::string stage;  // as in StartupError
+    std::string name;   // in the texts
+    std::function<bool()> alive;
+    // Started again and answering, or why not.
+    std::function<std::expected<void, std::string>()> restart;
+};
+
+// Checks the services in order every interval until the run is cancelled. A dead one sets the
+// error status and sends "startup-error", is started again (up to `attempts`, `pause` apart),
+// then "backend-ready" follows once all are back. A service that cannot be brought back leaves
+// the error in place and ends the supervision. Nothing is started while the run is held.
+void supervise(const platform::AppHandle& app, StartupRun& run,
+               const std::vector<WatchedService>& services, const SupervisionPolicy& policy,
+               logging::AppendFile* log);
+
 // What the start-up thread starts; every part is resolved from the application handle when
 // absent (tests give their own ports and folders).
 struct StartupOptions {
@@ -87,6 +124,7 @@ struct StartupOptions {
     // Without a PostgreSQL program directory of its own, the running cluster's is used.
     std::optional<sidecar::Options> sidecar;
     ReadinessWait wait;
+    SupervisionPolicy supervision;
     std::optional<bool> verbose;  // from the command line when absent
 };
 

@@ -14,17 +14,21 @@ void AppHandle::emit(std::string_view event, const Json& payload) const {
     std::weak_ptr<AppCore> weak = core_;
     core_->frontend->post([weak, event = std::string(event), text = std::move(text)] {
         auto core = weak.lock();
-        if (!core) return;
+        if (!core)
+            return;
         core->frontend->emit_to_windows(event, text);
         std::vector<std::function<void(const Json&)>> handlers;
         {
             std::lock_guard lock(core->listeners_mutex);
             for (auto& [id, listener] : core->listeners)
-                if (listener.first == event) handlers.push_back(listener.second);
+                if (listener.first == event)
+                    handlers.push_back(listener.second);
         }
-        if (handlers.empty()) return;
+        if (handlers.empty())
+            return;
         Json parsed = Json::parse(text, nullptr, false);
-        for (auto& handler : handlers) handler(parsed);
+        for (auto& handler : handlers)
+            handler(parsed);
     });
 }
 
@@ -44,7 +48,9 @@ void AppHandle::run_on_main_thread(std::function<void()> task) const {
     core_->frontend->post(std::move(task));
 }
 
-void AppHandle::spawn(std::function<void()> task) const { core_->tasks->spawn(std::move(task)); }
+void AppHandle::spawn(std::function<void()> task) const {
+    core_->tasks->spawn(std::move(task));
+}
 
 void AppHandle::spawn_blocking(std::function<void()> task) const {
     core_->blocking->spawn(std::move(task));
@@ -54,7 +60,8 @@ void AppHandle::exit(int code) const {
     core_->exit_code = code;
     std::weak_ptr<AppCore> weak = core_;
     core_->frontend->post([weak] {
-        if (auto core = weak.lock()) core->frontend->quit_loop();
+        if (auto core = weak.lock())
+            core->frontend->quit_loop();
     });
 }
 
@@ -66,7 +73,8 @@ void AppHandle::restart() const {
 void AppHandle::focus_main_window() const {
     std::weak_ptr<AppCore> weak = core_;
     core_->frontend->post([weak] {
-        if (auto core = weak.lock()) core->frontend->focus_main_window();
+        if (auto core = weak.lock())
+            core->frontend->focus_main_window();
     });
 }
 
@@ -84,7 +92,8 @@ AppHandle AppHandle::create(AppConfig config, std::shared_ptr<Frontend> frontend
     core->frontend = std::move(frontend);
     std::size_t cores = std::max(4u, std::thread::hardware_concurrency());
     core->tasks = std::make_unique<TaskPool>("vost-task", cores, cores);
-    core->blocking = std::make_unique<TaskPool>("vost-blocking", 1, 64);
+    // Blocking work waits on devices, networks and the user: a worker each, never a queue.
+    core->blocking = std::make_unique<TaskPool>("vost-blocking", 1, 512);
     return AppHandle(std::move(core));
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/application.hpp"
+#include "platform/files.hpp"
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
 #include "platform/private/webkit.webview.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 // Runs posted tasks on the GTK main loop and reaches the windows.
 class GtkFrontend final : public Frontend {
-public:
+  public:
     void post(std::function<void()> task) override {
         auto* boxed = new std::function<void()>(std::move(task));
         g_idle_add_full(
@@ -29,13 +30,16 @@ public:
             boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     }
     void emit_to_windows(const std::string& event, const std::string& payload_json) override {
-        if (host) host->emit(event, payload_json);
+        if (host)
+            host->emit(event, payload_json);
     }
     void quit_loop() override {
-        if (gtk_main_level() > 0) gtk_main_quit();
+        if (gtk_main_level() > 0)
+            gtk_main_quit();
     }
     void focus_main_window() override {
-        if (host) host->focus_main();
+        if (host)
+            host->focus_main();
     }
 
     WebViewHost* host = nullptr;
@@ -81,6 +85,11 @@ std::expected<Application, std::string> AppBuilder::build(AppContext context) {
     // Blank windows on some GPUs otherwise.
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
 
+    // The session token and the logs live below these: owner-only, whatever the umask.
+    if (auto dir = Paths::app_data_dir(context.config.identifier))
+        (void)make_private_dir(*dir);
+    if (auto dir = Paths::app_log_dir(context.config.identifier))
+        (void)make_private_dir(*dir);
     LogSetup log_setup{log_targets_.to_stdout, std::nullopt};
     if (log_targets_.to_log_dir) {
         if (auto dir = Paths::app_log_dir(context.config.identifier))
@@ -94,7 +103,8 @@ std::expected<Application, std::string> AppBuilder::build(AppContext context) {
     GError* error = nullptr;
     if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
         std::string text = error ? error->message : "cannot open the display";
-        if (error) g_error_free(error);
+        if (error)
+            g_error_free(error);
         return std::unexpected(text);
     }
 
@@ -109,7 +119,8 @@ std::expected<Application, std::string> AppBuilder::build(AppContext context) {
     impl->frontend = std::make_shared<GtkFrontend>();
     impl->handle = AppHandle::create(std::move(context.config), impl->frontend);
     for (const auto& arg : args_)
-        if (arg == "--automation") impl->automation = true;
+        if (arg == "--automation")
+            impl->automation = true;
 
     for (auto& plugin : impl->plugins) {
         if (auto built = plugin->on_build(*impl->handle); !built)
@@ -123,7 +134,9 @@ Application::Application(Application&&) noexcept = default;
 Application& Application::operator=(Application&&) noexcept = default;
 Application::~Application() = default;
 
-AppHandle Application::handle() const { return *impl_->handle; }
+AppHandle Application::handle() const {
+    return *impl_->handle;
+}
 
 int Application::run(RunEventFn on_event) {
     Impl& impl = *impl_;
@@ -140,7 +153,8 @@ int Application::run(RunEventFn on_event) {
 
     bool setup_failed = false;
     app.run_on_main_thread([&] {
-        for (auto& plugin : impl.plugins) plugin->on_ready(app);
+        for (auto& plugin : impl.plugins)
+            plugin->on_ready(app);
         impl.web = std::make_unique<WebViewHost>(app, impl.assets, impl.invoke_handler, options);
         impl.frontend->host = impl.web.get();
         impl.web->on_last_window_closed = [&] {
@@ -173,10 +187,12 @@ int Application::run(RunEventFn on_event) {
     }
 
     gtk_main();
-    for (guint source : signal_sources) g_source_remove(source);
+    for (guint source : signal_sources)
+        g_source_remove(source);
 
     on_event(app, RunEvent::Exit);
-    for (auto& plugin : impl.plugins) plugin->on_exit(app);
+    for (auto& plugin : impl.plugins)
+        plugin->on_exit(app);
     impl.frontend->host = nullptr;
     impl.web.reset();
     // Workers may hold handles; stop them here on the main thread, then drop the managed state
@@ -188,7 +204,8 @@ int Application::run(RunEventFn on_event) {
 
     if (impl.handle->core()->restart_requested) {
         std::vector<char*> argv;
-        for (auto& arg : impl.args) argv.push_back(arg.data());
+        for (auto& arg : impl.args)
+            argv.push_back(arg.data());
         argv.push_back(nullptr);
         fflush(nullptr);
         execv(impl.program_file.empty() ? "/proc/self/exe" : impl.program_file.c_str(),

@@ -1,5 +1,9 @@
 #include "platform/log.hpp"
 
+#include <unistd.h>
+
+#include "platform/files.hpp"
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -14,11 +18,16 @@ namespace {
 
 spdlog::level::level_enum to_spdlog(LogLevel level) {
     switch (level) {
-        case LogLevel::Trace: return spdlog::level::trace;
-        case LogLevel::Debug: return spdlog::level::debug;
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warn: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Trace:
+            return spdlog::level::trace;
+        case LogLevel::Debug:
+            return spdlog::level::debug;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warn:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -29,7 +38,8 @@ struct Facility {
     std::mutex mutex;
     std::shared_ptr<spdlog::logger> logger;
     // Copy-on-write so that logging never copies the sink list.
-    std::shared_ptr<const std::map<int, LogSink>> sinks = std::make_shared<std::map<int, LogSink>>();
+    std::shared_ptr<const std::map<int, LogSink>> sinks =
+        std::make_shared<std::map<int, LogSink>>();
     int next_id = 1;
 };
 
@@ -42,30 +52,43 @@ Facility& facility() {
 
 std::string_view to_string(LogLevel level) {
     switch (level) {
-        case LogLevel::Trace: return "trace";
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warn: return "warn";
-        case LogLevel::Error: return "error";
+        case LogLevel::Trace:
+            return "trace";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warn:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
 
 std::optional<LogLevel> parse_log_level(std::string_view text) {
-    if (text == "trace") return LogLevel::Trace;
-    if (text == "debug") return LogLevel::Debug;
-    if (text == "info") return LogLevel::Info;
-    if (text == "warn" || text == "warning") return LogLevel::Warn;
-    if (text == "error") return LogLevel::Error;
+    if (text == "trace")
+        return LogLevel::Trace;
+    if (text == "debug")
+        return LogLevel::Debug;
+    if (text == "info")
+        return LogLevel::Info;
+    if (text == "warn" || text == "warning")
+        return LogLevel::Warn;
+    if (text == "error")
+        return LogLevel::Error;
     return std::nullopt;
 }
 
 void init_log_facility(const LogSetup& setup) {
     std::vector<spdlog::sink_ptr> sinks;
-    if (setup.to_stdout) sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
+    if (setup.to_stdout)
+        sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
     if (setup.file) {
-        std::error_code ec;
-        std::filesystem::create_directories(setup.file->parent_path(), ec);
+        // Owner-only before spdlog opens it with the umask's mode.
+        if (auto made = make_private_dir(setup.file->parent_path()); made)
+            if (auto fd = open_private_append(*setup.file))
+                ::close(*fd);
         try {
             sinks.push_back(
                 std::make_shared<spdlog::sinks::basic_file_sink_mt>(setup.file->string(), false));
@@ -110,9 +133,11 @@ void log(LogLevel level, std::string_view target, std::string_view message) {
         logger = f.logger;
         sinks = f.sinks;
     }
-    if (logger) logger->log(to_spdlog(level), "[{}] {}", target, message);
+    if (logger)
+        logger->log(to_spdlog(level), "[{}] {}", target, message);
     LogRecord record{level, target, message};
-    for (auto& [id, sink] : *sinks) sink(record);
+    for (auto& [id, sink] : *sinks)
+        sink(record);
 }
 
 }  // namespace vost::platform

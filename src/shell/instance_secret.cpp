@@ -22,13 +22,13 @@ namespace {
 
 constexpr std::size_t kMinimumSecretBytes = 32;
 
-
 void fill_random(unsigned char* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = getrandom(data + done, size - done, 0);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             // Without a secure random source no secret may be made at all.
             std::abort();
         }
@@ -43,36 +43,44 @@ std::string uuid_v4_digits() {
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
     std::string out;
     out.reserve(32);
-    for (unsigned char b : bytes) out += fmt::format("{:02x}", b);
+    for (unsigned char b : bytes)
+        out += fmt::format("{:02x}", b);
     return out;
 }
 
 std::expected<std::string, std::string> read_text(const fs::path& path) {
     auto content = platform::read_file(path);
-    if (!content) return content;
-    if (!is_valid_utf8(*content)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+    if (!content)
+        return content;
+    if (!is_valid_utf8(*content))
+        return std::unexpected(std::string("stream did not contain valid UTF-8"));
     return content;
 }
 
 }  // namespace
 
-std::string generate_secret() { return uuid_v4_digits() + uuid_v4_digits(); }
+std::string generate_secret() {
+    return uuid_v4_digits() + uuid_v4_digits();
+}
 
 std::expected<InstanceSecrets, std::string> load_or_create_in(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return std::unexpected(fmt::format("cannot create app_data_dir: {}", ec.message()));
+    if (ec)
+        return std::unexpected(fmt::format("cannot create app_data_dir: {}", ec.message()));
     const fs::path path = dir / "instance.key";
 
     if (fs::exists(path, ec) || fs::is_symlink(path, ec)) {
         auto content = read_text(path);
-        if (!content) return std::unexpected(fmt::format("cannot read instance.key: {}", content.error()));
+        if (!content)
+            return std::unexpected(fmt::format("cannot read instance.key: {}", content.error()));
         std::vector<std::string_view> lines;
         std::string_view rest = *content;
         while (!rest.empty() && lines.size() < 2) {
             auto end = rest.find('\n');
             std::string_view line = rest.substr(0, end);
-            if (line.ends_with('\r')) line.remove_suffix(1);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
             lines.push_back(trim_ascii(line));
             rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         }
@@ -82,7 +90,9 @@ std::expected<InstanceSecrets, std::string> load_or_create_in(const fs::path& di
     }
 
     InstanceSecrets secrets{generate_secret(), generate_secret()};
-    if (auto written = platform::replace_file(path, fmt::format("{}\n{}\n", secrets.jwt_secret, secrets.hmac_key), 0600);
+    if (auto written = platform::replace_file(
+            path, fmt::format("{}\n{}\n", secrets.jwt_secret, secrets.hmac_key),
+            platform::FileAccess::OwnerOnly);
         !written)
         return std::unexpected(fmt::format("cannot write instance.key: {}", written.error()));
     return secrets;
@@ -90,7 +100,8 @@ std::expected<InstanceSecrets, std::string> load_or_create_in(const fs::path& di
 
 std::expected<InstanceSecrets, std::string> load_or_create(const platform::AppHandle& app) {
     auto dir = app.app_data_dir();
-    if (!dir) return std::unexpected(fmt::format("cannot resolve app_data_dir: {}", dir.error()));
+    if (!dir)
+        return std::unexpected(fmt::format("cannot resolve app_data_dir: {}", dir.error()));
     return load_or_create_in(*dir);
 }
 

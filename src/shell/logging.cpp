@@ -11,14 +11,16 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files.hpp"
+
 namespace vost::logging {
 namespace fs = std::filesystem;
 
 std::expected<AppendFile, std::string> AppendFile::open(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return std::unexpected(std::string(std::strerror(errno)));
-    return AppendFile(fd);
+    auto fd = platform::open_private_append(path);
+    if (!fd)
+        return std::unexpected(fd.error());
+    return AppendFile(*fd);
 }
 
 AppendFile::AppendFile(AppendFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -53,14 +55,9 @@ std::expected<fs::path, std::string> log_dir(const platform::AppHandle& app) {
     if (!base)
         return std::unexpected(fmt::format("cannot resolve app_data_dir: {}", base.error()));
     fs::path dir = *base / "logs";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    // create_directories reports no error for an existing non-directory on some paths.
-    if (!ec && !fs::is_directory(dir, ec) && !ec)
-        ec = std::make_error_code(std::errc::not_a_directory);
-    if (ec)
+    if (auto made = platform::make_private_dir(dir); !made)
         return std::unexpected(
-            fmt::format("cannot create logs dir {}: {}", dir.string(), ec.message()));
+            fmt::format("cannot create logs dir {}: {}", dir.string(), made.error()));
     return dir;
 }
 

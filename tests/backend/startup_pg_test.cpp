@@ -10,16 +10,18 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
-#include "lib.hpp"
-#include "shell/logging.hpp"
+#include "backend/named_process.hpp"
 #include "backend/postgres/manager.hpp"
 #include "backend/postgres/process.hpp"
-#include "backend/named_process.hpp"
 #include "backend/startup.hpp"
+#include "lib.hpp"
+#include "shell/logging.hpp"
 #include "support/net.hpp"
 #include "support/recording_frontend.hpp"
 #include "support/scoped_env.hpp"
@@ -180,7 +182,7 @@ class OfflineStart : public ::testing::Test {
 TEST_F(OfflineStart, ReachesReadyServesSignInAndLeavesNothingRunning) {
     start_startup_thread(app(), secrets, options());
     ASSERT_TRUE(frontend().wait_for("backend-ready", 1, 30s)) << read_file(api_log());
-    EXPECT_TRUE(eventually([&] { return finished(); }));
+    EXPECT_FALSE(finished());  // it watches the backend now
     EXPECT_EQ(status(), R"({"status":"ready"})");
     EXPECT_EQ(count("backend-ready"), 1u);
     EXPECT_EQ(count("startup-error"), 0u);
@@ -235,6 +237,64 @@ TEST_F(OfflineStart, ReachesReadyServesSignInAndLeavesNothingRunning) {
     auto again = post("/auth/login", {{"username", "ayse"}, {"password", "Kasa#Anahtar9"}});
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status, 200) << again->body;
+}
+
+// A killed PostgreSQL or API service is started again; the page hears of the outage and of the
+// return, and the status never says "ready" while the killed one is down.
+TEST_F(OfflineStart, AKilledServiceIsStartedAgainAndReadyOnlyOnceBack) {
+    auto opts = options();
+    opts.supervision = {200ms, 5, 500ms};
+    start_startup_thread(app(), secrets, opts);
+    ASSERT_TRUE(frontend().wait_for("backend-ready", 1, 30s)) << read_file(api_log());
+
+    struct Case {
+        const char* what;
+        std::function<pid_t()> victim;
+        std::function<bool()> up;
+    };
+    const std::vector<Case> cases = {
+        {"PostgreSQL",
+         [&] {
+             auto text = read_file(app_data() / "pgdata" / "postmaster.pid");
+             return static_cast<pid_t>(std::stol(text.substr(0, text.find('\n'))));
+         },
+         [&] { return postgres::is_postgres_responding(pg_port); }},
+        {"The API service", [&] { return *api_pid(); },
+         [&] { return sidecar::is_api_port_open(api_port); }},
+    };
+    std::size_t readies = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t victim = c.victim();
+        ASSERT_EQ(::kill(victim, SIGKILL), 0);
+        // Once the outage is seen, "ready" only when the service answers again.
+        ASSERT_TRUE(eventually([&] { return count("startup-error") > 0 && !c.up(); }, 60s) ||
+                    count("backend-ready") == readies + 1)
+            << read_file(api_log());
+        ASSERT_TRUE(eventually(
+            [&] {
+                bool answering = c.up();
+                bool ready = count("backend-ready") == readies + 1;
+                if (ready)
+                    EXPECT_TRUE(answering);
+                return ready;
+            },
+            60s))
+            << read_file(api_log());
+        ++readies;
+        EXPECT_EQ(status(), R"({"status":"ready"})");
+        EXPECT_THAT(
+            read_file(api_log()),
+            HasSubstr(fmt::format("] [vost-desktop] {} stopped; starting it again.\n", c.what)));
+        auto errors = frontend().emitted("startup-error");
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back().payload["message"],
+                  fmt::format("{} stopped; starting it again.", c.what));
+    }
+    EXPECT_NE(*api_pid(), 0);
+    auto login = post("/auth/login", {{"username", "nobody"}, {"password", "wrong"}});
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 401) << login->body;
 }
 
 TEST_F(OfflineStart, AClusterThatCannotStartStopsBeforeTheService) {

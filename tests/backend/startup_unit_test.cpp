@@ -9,10 +9,13 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 
-#include "lib.hpp"
+#include <fmt/format.h>
+
 #include "backend/named_process.hpp"
 #include "backend/startup.hpp"
+#include "lib.hpp"
 #include "support/net.hpp"
 #include "support/recording_frontend.hpp"
 #include "support/scoped_env.hpp"
@@ -121,6 +124,88 @@ TEST(StartupRunTest, CancelWaitsForTheThreadToFinishItsStep) {
     EXPECT_TRUE(step_done);
     worker.join();
     EXPECT_FALSE(run.sleep_for(1s));
+}
+
+// A dead service is reported, started again and "ready" follows only once it is back; one that
+// cannot come back leaves the error; nothing is started while the run is held.
+TEST(Supervision, RestartsADeadServiceWithinItsLimit) {
+    struct Case {
+        const char* what;
+        int failures_before_start;  // of the restart
+        bool held;
+        std::vector<std::string> events;
+        std::string status;
+        int starts;
+    };
+    const SupervisionPolicy policy{5ms, 3, 5ms};
+    const std::vector<Case> cases = {
+        {"back at once", 0, false, {"startup-error", "backend-ready"}, R"({"status":"ready"})", 1},
+        {"back at the last attempt",
+         2,
+         false,
+         {"startup-error", "backend-ready"},
+         R"({"status":"ready"})",
+         3},
+        {"never back",
+         99,
+         false,
+         {"startup-error", "startup-error"},
+         R"({"status":"error","stage":"sidecar","message":"The service stopped and could not be )"
+         R"(started again: boom 3"})",
+         3},
+        {"held", 0, true, {}, R"({"status":"ready"})", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto frontend = std::make_shared<testing::RecordingFrontend>();
+        auto app = platform::AppHandle::create(testing::test_app_config(), frontend);
+        app.manage(std::make_shared<StartupState>());
+        app.state<StartupState>()->set(StartupReady{});
+        std::atomic<bool> up{false};
+        std::atomic<int> starts{0};
+        std::vector<WatchedService> services{
+            {"postgresql", "The cluster", [] { return true; },
+             [] {
+                 return std::expected<void, std::string>(std::unexpected(std::string("never")));
+             }},
+            {"sidecar", "The service", [&] { return up.load(); },
+             [&]() -> std::expected<void, std::string> {
+                 int n = ++starts;
+                 if (n <= c.failures_before_start)
+                     return std::unexpected(fmt::format("boom {}", n));
+                 up = true;
+                 return {};
+             }}};
+        StartupRun run;
+        if (c.held) {
+            run.finish();  // nothing to wait for in hold()
+            run.hold();
+        }
+        std::thread supervisor([&] {
+            supervise(app, run, services, policy, nullptr);
+            run.finish();
+        });
+        // Ends once the service is back or given up; a held one is left a while.
+        for (int i = 0; i < 400 && !up && starts < 3; ++i)
+            std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(50ms);
+        run.cancel_and_wait();
+        supervisor.join();
+
+        frontend->drain();
+        std::vector<std::string> events;
+        for (const auto& e : frontend->emitted())
+            events.push_back(e.event);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(to_json(app.state<StartupState>()->get()).dump(), c.status);
+        EXPECT_EQ(starts, c.starts);
+        if (!c.events.empty()) {
+            auto first = frontend->emitted("startup-error").front().payload;
+            EXPECT_EQ(first.dump(),
+                      R"({"status":"error","stage":"sidecar","message":"The service stopped; )"
+                      R"(starting it again."})");
+        }
+    }
 }
 
 TEST(VerboseFlag, IsTheExactArgumentAnywhereInTheList) {

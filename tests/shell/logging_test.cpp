@@ -98,12 +98,10 @@ TEST_F(LogFiles, ShellLinesCarryTheSecondAndTheTagAndLaterStartsAppend) {
     }
     EXPECT_EQ(logging::format_event(1700000000, "x"), "[1700000000] [vost-desktop] x\n");
 
-    // 0666 less the file-creation mask.
+    // Owner-only, whatever the file-creation mask.
     struct stat st {};
     ASSERT_EQ(::stat((logs() / "api.log").c_str(), &st), 0);
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(LogFiles, AnApiLogThatCannotBeOpenedIsReported) {

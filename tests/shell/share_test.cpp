@@ -174,7 +174,9 @@ TEST(SaveDialog, FailuresSayWhyAndLeaveNothingBehind) {
         {"JVBERi0xLjcK", std::optional<fs::path>(dir.path / "folder"),
          "file write failed: Is a directory", true},
         {"JVBERi0xLjcK", std::optional<fs::path>(dir.path / "missing" / "x.pdf"),
-         "file write failed: No such file or directory", true},
+         "file write failed: cannot create a file in the folder " +
+             (dir.path / "missing").string() + ": No such file or directory",
+         true},
         {"JVBERi0xLjcK", std::unexpected(std::string("the save dialog could not be shown")),
          "the save dialog could not be shown", true},
     };

@@ -200,7 +200,7 @@ void keep_aside(const std::filesystem::path& file) {
 
 std::expected<void, std::string> write_file_synced(const std::filesystem::path& path,
                                                    std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::unexpected(errno_text(errno));
     auto fail = [fd](int err) {

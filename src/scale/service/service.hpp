@@ -102,6 +102,8 @@ class ScaleService : public std::enable_shared_from_this<ScaleService> {
     // The program is quitting: a discovery or probe under way ends after its current read
     // instead of holding the exit for minutes.
     void stop_work() { stopping_ = true; }
+    // The quit did not happen (an update install was refused): discovery works again.
+    void resume_work() { stopping_ = false; }
 
     // Writes the port a connected scale was found on into the settings (the manager's hook).
     void persist_moved_port(const std::string& id, const std::string& port);

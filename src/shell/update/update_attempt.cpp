@@ -28,7 +28,6 @@ std::expected<std::string, std::string> now_rfc3339() {
                        now.tv_nsec / 1000000);
 }
 
-
 std::expected<void, std::string> remove_marker(const fs::path& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return std::unexpected(fmt::format("cannot remove marker: {}", std::strerror(errno)));
@@ -93,7 +92,9 @@ std::expected<fs::path, std::string> marker_path(const platform::AppHandle& app)
 namespace {
 
 std::expected<void, std::string> write_record(const fs::path& path, const UpdateAttempt& attempt) {
-    if (auto written = platform::replace_file(path, to_json(attempt).dump(2)); !written)
+    if (auto written =
+            platform::replace_file(path, to_json(attempt).dump(2), platform::FileAccess::OwnerOnly);
+        !written)
         return std::unexpected(fmt::format("cannot write marker: {}", written.error()));
     return {};
 }

@@ -17,8 +17,8 @@
 #include "platform/log.hpp"
 #include "shell/update/minisign.hpp"
 #include "shell/update/package.hpp"
-#include "shell/update/version.hpp"
 #include "shell/update/update_attempt.hpp"
+#include "shell/update/version.hpp"
 
 namespace vost::updater {
 namespace fs = std::filesystem;
@@ -249,7 +249,8 @@ std::expected<void, std::string> install_app_update(const platform::AppHandle& a
     InstallEnvironment environment;
     environment.program_file =
         state->program_file.empty() ? fs::read_symlink("/proc/self/exe", ec) : state->program_file;
-    environment.stop_services = [app] { shutdown_services(app); };
+    environment.stop_services = [app] { pause_services(app); };
+    environment.resume_services = [app] { resume_services(app); };
     return install_app_update(app, UpdaterOptions{}, environment);
 }
 
@@ -297,18 +298,24 @@ std::expected<void, std::string> install_app_update(const platform::AppHandle& a
         fmt::print(stderr, "[updater] update attempt marker not written: {}\n", recorded.error());
     if (environment.stop_services)
         environment.stop_services();
+    // Whatever ends the install short of replacing the program gives the services back.
+    auto refused = [&](std::string error) {
+        if (environment.resume_services)
+            environment.resume_services();
+        return install_failed(std::move(error));
+    };
     app.emit("app-update-download-finished", nullptr);
 
     auto signature = update::parse_signature(release.signature);
     if (!signature)
-        return install_failed(signature.error());
+        return refused(signature.error());
     if (auto verified = update::verify_file(*key, *signature, package, &*hash); !verified)
-        return install_failed(verified.error());
+        return refused(verified.error());
 
     if (auto installed =
             update::install_package(*target, package, app.config().package_name, release.version);
         !installed)
-        return install_failed(installed.error());
+        return refused(installed.error());
     state->installed = true;
     platform::log_info(kLog, "installed {} into {}", release.version, target->root.string());
     return {};

@@ -42,6 +42,7 @@ struct UpdaterOptions {
 struct InstallEnvironment {
     std::filesystem::path program_file;  // the running program inside its install folder
     std::function<void()> stop_services;
+    std::function<void()> resume_services;  // after a refused or failed install
 };
 
 // Shared by the commands and the plugin.
