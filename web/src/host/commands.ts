@@ -201,15 +201,15 @@ export const HOST_COMMANDS = {
   get_startup_state: command<None, StartupStatus>()('sync', []),
   get_db_connection_info: command<None, DbConnectionInfo>()('sync', []),
   take_pending_reset_token: command<None, string | null>()('sync', []),
-  check_for_app_update: command<None, AppUpdateCheckResult>()('async', []),
-  install_app_update: command<None, null>()('async', []),
+  check_for_app_update: command<None, AppUpdateCheckResult>()('blocking', []),
+  install_app_update: command<None, null>()('blocking', []),
   restart_after_app_update: command<None, null>()('sync', []),
   get_failed_update_attempt: command<None, FailedUpdateAttempt | null>()('sync', []),
   clear_failed_update_attempt: command<None, null>()('sync', []),
   start_google_id_login: command<None, true>()('sync', []),
-  save_dialog_file: command<{ base64Data: string; suggestedName: string }, string>()('async', ['base64Data', 'suggestedName']),
+  save_dialog_file: command<{ base64Data: string; suggestedName: string }, string>()('blocking', ['base64Data', 'suggestedName']),
   write_share_png: command<{ base64Data: string; filename: string }, string>()('async', ['base64Data', 'filename']),
-  save_backup_file: command<{ base64Data: string; suggestedName: string }, string>()('async', ['base64Data', 'suggestedName']),
+  save_backup_file: command<{ base64Data: string; suggestedName: string }, string>()('blocking', ['base64Data', 'suggestedName']),
 
   // Scales (failures reject with a ScaleError)
   tare_scale: command<ScaleId, null>()('sync', ['id']),
@@ -229,15 +229,15 @@ export const HOST_COMMANDS = {
   discover_scales: command<None, DeviceCandidate[]>()('blocking', []),
 
   // Printing
-  print_test_page: command<{ config: PrinterConfig }, null>()('async', ['config']),
-  print_raw_escpos: command<{ base64Escpos: string; config: PrinterConfig }, null>()('async', ['base64Escpos', 'config']),
+  print_test_page: command<{ config: PrinterConfig }, null>()('blocking', ['config']),
+  print_raw_escpos: command<{ base64Escpos: string; config: PrinterConfig }, null>()('blocking', ['base64Escpos', 'config']),
   print_raw_escpos_mock: command<{ base64Escpos: string; writeFile: boolean }, string>()('async', ['base64Escpos', 'writeFile']),
-  test_tcp_connection: command<{ ip: string; port: number }, boolean>()('async', ['ip', 'port']),
-  discover_network_printers: command<{ subnet: string; port?: number | null }, DiscoveredNetworkPrinter[]>()('async', ['subnet', 'port?']),
-  discover_usb_printers: command<None, UsbDevice[]>()('async', []),
+  test_tcp_connection: command<{ ip: string; port: number }, boolean>()('blocking', ['ip', 'port']),
+  discover_network_printers: command<{ subnet: string; port?: number | null }, DiscoveredNetworkPrinter[]>()('blocking', ['subnet', 'port?']),
+  discover_usb_printers: command<None, UsbDevice[]>()('blocking', []),
   discover_system_printers: command<None, SystemPrinter[]>()('async', []),
   list_serial_ports: command<None, string[]>()('async', []),
-  discover_ble_printers: command<None, BleDevice[]>()('async', []),
+  discover_ble_printers: command<None, BleDevice[]>()('blocking', []),
 } as const;
 
 export type HostCommand = keyof typeof HOST_COMMANDS;
