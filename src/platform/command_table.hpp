@@ -226,6 +226,20 @@ CommandResult to_result(R&& value) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+// The argument keys of a command, in the order of the body's argument parameters.
+template <class... K>
+constexpr std::array<std::string_view, sizeof...(K)> keys(K... k) {
+    return {k...};
+}
+inline constexpr std::array<std::string_view, 0> kNoArgs{};
+
+// What a command takes, for tools that check the page's calls against the table.
+struct CommandInfo {
+    std::string name;
+    CommandMode mode;
+    std::vector<std::string> keys;
+};
+
 class CommandTable {
 public:
     using Handler = std::function<void(Invocation&)>;
@@ -237,23 +251,32 @@ public:
         using Params = typename detail::callable_traits<Body>::args;
         static_assert(detail::count_arguments<Params>() == N,
                       "one key for each argument parameter of the body");
-        handlers_[name] = [mode, keys, body = std::move(body)](Invocation& inv) {
+        Entry entry{.mode = mode, .keys = {keys.begin(), keys.end()}};
+        entry.handler = [mode, keys, body = std::move(body)](Invocation& inv) {
             dispatch<Params>(mode, keys, body, inv,
                              std::make_index_sequence<std::tuple_size_v<Params>>{});
         };
+        handlers_[std::move(name)] = std::move(entry);
     }
 
     // False when `invocation.command` is not in the table (the caller rejects the call).
     bool handle(Invocation& invocation) const {
         auto it = handlers_.find(invocation.command);
         if (it == handlers_.end()) return false;
-        it->second(invocation);
+        it->second.handler(invocation);
         return true;
     }
 
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& [name, handler] : handlers_) out.push_back(name);
+        for (const auto& [name, entry] : handlers_) out.push_back(name);
+        return out;
+    }
+
+    // Every command with its mode and argument keys, by name.
+    std::vector<CommandInfo> describe() const {
+        std::vector<CommandInfo> out;
+        for (const auto& [name, entry] : handlers_) out.push_back({name, entry.mode, entry.keys});
         return out;
     }
 
@@ -299,7 +322,12 @@ private:
         }
     }
 
-    std::map<std::string, Handler, std::less<>> handlers_;
+    struct Entry {
+        Handler handler;
+        CommandMode mode = CommandMode::Sync;
+        std::vector<std::string> keys;
+    };
+    std::map<std::string, Entry, std::less<>> handlers_;
 };
 
 #pragma GCC diagnostic pop

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -137,6 +138,23 @@ TEST_F(CommandTableTest, HoldsExactlyTheCommandsOfTheContract) {
     std::vector<std::string> expected;
     for (const auto& c : kCommands) expected.push_back(c.name);
     EXPECT_THAT(vost::command_table().names(), ::testing::UnorderedElementsAreArray(expected));
+}
+
+// The description tools check the page's calls against: every key the command reads is listed.
+TEST_F(CommandTableTest, DescribesEachCommandWithTheKeysItReads) {
+    const auto described = vost::command_table().describe();
+    ASSERT_EQ(described.size(), std::size(kCommands));
+    for (const auto& c : kCommands) {
+        auto found = std::find_if(described.begin(), described.end(),
+                                  [&](const auto& info) { return info.name == c.name; });
+        ASSERT_NE(found, described.end()) << c.name;
+        for (const auto& a : c.args)
+            EXPECT_THAT(found->keys, ::testing::Contains(a.key)) << c.name;
+    }
+    auto scale_ports = std::find_if(described.begin(), described.end(),
+                                    [](const auto& info) { return info.name == "list_scale_ports"; });
+    ASSERT_NE(scale_ports, described.end());
+    EXPECT_EQ(scale_ports->mode, vost::platform::CommandMode::Blocking);
 }
 
 TEST_F(CommandTableTest, AMissingArgumentIsRejectedNamingTheKeyAndTheCommand) {

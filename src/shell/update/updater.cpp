@@ -13,7 +13,6 @@
 #include <cstring>
 #include <limits>
 
-#include "lib.hpp"
 #include "platform/log.hpp"
 #include "shell/update/minisign.hpp"
 #include "shell/update/package.hpp"
@@ -165,7 +164,8 @@ std::expected<void, std::string> install_failed(const std::string& error) {
 
 class UpdaterPlugin final : public platform::Plugin {
   public:
-    explicit UpdaterPlugin(std::vector<std::string> args) : args_(std::move(args)) {}
+    UpdaterPlugin(std::vector<std::string> args, StopServices stop_services)
+        : args_(std::move(args)), stop_services_(std::move(stop_services)) {}
 
     std::string_view name() const override { return "updater"; }
 
@@ -174,6 +174,7 @@ class UpdaterPlugin final : public platform::Plugin {
         std::error_code ec;
         state->program_file = fs::read_symlink("/proc/self/exe", ec);
         state->args = args_;
+        state->stop_services = stop_services_;
         app.manage(state);
         platform::log_info(kLog, "version {} started from {}", app.config().version,
                            state->program_file.string());
@@ -182,6 +183,7 @@ class UpdaterPlugin final : public platform::Plugin {
 
   private:
     std::vector<std::string> args_;
+    StopServices stop_services_;
 };
 
 }  // namespace
@@ -249,7 +251,10 @@ std::expected<void, std::string> install_app_update(const platform::AppHandle& a
     InstallEnvironment environment;
     environment.program_file =
         state->program_file.empty() ? fs::read_symlink("/proc/self/exe", ec) : state->program_file;
-    environment.stop_services = [app] { shutdown_services(app); };
+    environment.stop_services = [app, stop = state->stop_services] {
+        if (stop)
+            stop(app);
+    };
     return install_app_update(app, UpdaterOptions{}, environment);
 }
 
@@ -318,8 +323,10 @@ void restart_after_app_update(const platform::AppHandle& app) {
     app.restart();
 }
 
-std::unique_ptr<platform::Plugin> make_updater_plugin(int argc, char** argv) {
-    return std::make_unique<UpdaterPlugin>(std::vector<std::string>(argv, argv + argc));
+std::unique_ptr<platform::Plugin> make_updater_plugin(int argc, char** argv,
+                                                     StopServices stop_services) {
+    return std::make_unique<UpdaterPlugin>(std::vector<std::string>(argv, argv + argc),
+                                           std::move(stop_services));
 }
 
 }  // namespace vost::updater

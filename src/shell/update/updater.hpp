@@ -44,11 +44,15 @@ struct InstallEnvironment {
     std::function<void()> stop_services;
 };
 
+// Stops the local services before an install replaces the program they run from.
+using StopServices = std::function<void(const platform::AppHandle&)>;
+
 // Shared by the commands and the plugin.
 struct UpdaterState {
     static constexpr const char* kStateName = "UpdaterState";
     std::filesystem::path program_file;  // as started, before any install replaced it
     std::vector<std::string> args;
+    StopServices stop_services;
     std::atomic<bool> installing{false};
     std::atomic<bool> installed{false};
 };
@@ -78,7 +82,8 @@ std::expected<void, std::string> install_app_update(const platform::AppHandle& a
 void restart_after_app_update(const platform::AppHandle& app);
 
 // The updater facility: keeps the program's path and arguments from the start, so that a
-// restart after an install starts the installed program.
-std::unique_ptr<platform::Plugin> make_updater_plugin(int argc, char** argv);
+// restart after an install starts the installed program. `stop_services` is what an install stops.
+std::unique_ptr<platform::Plugin> make_updater_plugin(int argc, char** argv,
+                                                     StopServices stop_services);
 
 }  // namespace vost::updater
