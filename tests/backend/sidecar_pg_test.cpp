@@ -21,6 +21,7 @@
 #include "support/net.hpp"
 #include "support/pg_cluster.hpp"
 #include "support/recording_frontend.hpp"
+#include "support/files.hpp"
 
 extern char** environ;
 
@@ -32,12 +33,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using vost::testing::read_file;
 
 int env_port(const char* name) {
     const char* v = std::getenv(name);

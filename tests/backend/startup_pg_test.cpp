@@ -24,6 +24,8 @@
 #include "support/recording_frontend.hpp"
 #include "support/scoped_env.hpp"
 #include "support/unprivileged_sandbox.hpp"
+#include "support/files.hpp"
+#include "support/eventually.hpp"
 
 namespace vost {
 namespace {
@@ -34,23 +36,9 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using vost::testing::read_file;
 
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = 30s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
+using vost::testing::eventually;
 
 struct Shared {
     testing::Sandbox sandbox;

@@ -16,6 +16,7 @@
 #include "support/net.hpp"
 #include "support/recording_frontend.hpp"
 #include "support/scoped_env.hpp"
+#include "support/files.hpp"
 
 namespace vost {
 namespace {
@@ -26,12 +27,7 @@ using ::testing::EndsWith;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using vost::testing::read_file;
 
 class Readiness : public ::testing::Test {
   protected:

@@ -11,6 +11,7 @@
 #include "printer/base64.hpp"
 #include "printer/commands.hpp"
 #include "printer/loopback_printer.hpp"
+#include "support/files.hpp"
 
 namespace fs = std::filesystem;
 using vost::platform::Json;
@@ -33,10 +34,7 @@ Json tcp_config(std::uint16_t port, std::string ip = "127.0.0.1") {
             {"feedLines", 3}};
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using vost::testing::read_file;
 
 // A listener that nobody is expected to reach.
 class UntouchedPrinter {

@@ -12,6 +12,7 @@
 #include "printer/escpos.hpp"
 #include "printer/transport.hpp"
 #include "support/pty_pair.hpp"
+#include "support/files.hpp"
 
 using namespace std::chrono_literals;
 using vost::printer::config::SerialConnection;
@@ -41,10 +42,7 @@ class ScratchDir {
     std::filesystem::path path_;
 };
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vost::testing::read_file;
 
 }  // namespace
 

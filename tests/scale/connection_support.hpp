@@ -30,8 +30,11 @@
 #include "scale/protocol/registry.hpp"
 #include "scale/transport/serial.hpp"
 #include "support/pty_pair.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vost::scale::testing {
+
+using vost::testing::TempDir;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -171,24 +174,6 @@ class RecordingSink final : public EventSink {
     std::vector<Event> events_;
 };
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vost-scale-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // A simulated scale behind a stable port name (a symbolic link to a pseudo-terminal), so it
 // can be unplugged and plugged back in the way a USB adapter comes back under its name.

@@ -15,6 +15,7 @@
 #include "support/child_process.hpp"
 #include "support/recording_frontend.hpp"
 #include "support/scoped_env.hpp"
+#include "support/eventually.hpp"
 
 namespace vost::scale::testing {
 namespace {
@@ -38,15 +39,7 @@ struct Answer {
     Json value;
 };
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using vost::testing::eventually;
 
 Json scale_error(const char* kind, const char* code, const std::string& message) {
     return Json{{"kind", kind}, {"code", code}, {"message", message}};
