@@ -6,6 +6,7 @@ import { readdirSync } from 'node:fs';
 import js from '@eslint/js';
 import { createTypeScriptImportResolver } from 'eslint-import-resolver-typescript';
 import { importX } from 'eslint-plugin-import-x';
+import i18next from 'eslint-plugin-i18next';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
@@ -103,6 +104,41 @@ export default tseslint.config(
         },
       ],
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' }],
+    },
+  },
+  {
+    // Every text the user reads comes from the translation tables: a literal in JSX fails, as
+    // children or in an attribute other than the non-text ones below. Numbers, punctuation and
+    // symbols alone are no text.
+    files: ['src/**/*.tsx'],
+    plugins: { i18next },
+    rules: {
+      'i18next/no-literal-string': [
+        'error',
+        {
+          mode: 'jsx-only',
+          message: 'a text in JSX comes from the translation tables (t)',
+          'jsx-attributes': {
+            exclude: [
+              'className', 'style', 'key', 'id', 'ref', 'type', 'name', 'role', 'value', 'defaultValue', 'href', 'target',
+              'rel', 'src', 'htmlFor', 'lang', 'dir', 'autoComplete', 'autoCapitalize', 'inputMode', 'method', 'as',
+              'viewBox', 'd', 'fill', 'stroke.*', 'width', 'height', 'x', 'y', 'cx', 'cy', 'r', 'rx', 'ry', 'points',
+              'transform', 'stopColor', 'stopOpacity', 'gradientUnits', 'gradientTransform', 'preserveAspectRatio',
+              'data-.*', 'on[A-Z].*',
+              'aria-(hidden|live|current|checked|busy|invalid|controls|describedby|labelledby|orientation|haspopup|expanded|selected|pressed|modal|atomic|relevant|sort|level|owns|activedescendant|disabled|required|autocomplete)',
+              // Props of the kit and of the app's components that take names of variants, slots or screens.
+              'variant', 'size', 'tone', 'mode', 'screen', 'side', 'align', 'orientation', 'kind', 'icon', 'slot', 'format',
+              'position', 'offset', 'mobileOffset', 'captionLayout', 'activation',
+              // Route paths, and the signs and units around a number.
+              'to', 'prefix', 'suffix',
+            ],
+          },
+          // Key caps show the key's own name.
+          'jsx-components': { exclude: ['Kbd'] },
+          // The product's name (the word mark) is no translation either.
+          words: { exclude: ['[\\s0-9!-/:-@[-`{-~·•…✓↵–—₺%]+', '[A-Z_-]+', /^\p{Emoji}+$/u, 'Brenvika'] },
+        },
+      ],
     },
   },
   {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "auth/routes.hpp"
+#include "auth/family.hpp"
 #include "catalogue.hpp"
 #include "log.hpp"
 
@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::size_t kDatabaseConnections = 16;
 constexpr std::chrono::milliseconds kConnectionWait{10000};
-// Failed sign-ins per client address and name before a pause, as the sign-in screen counts them:
-// the fifth failure within the window locks that pair for the lock time.
-constexpr std::size_t kLoginFailureLimit = 5;
-constexpr std::chrono::minutes kLoginFailureWindow{15};
-constexpr std::chrono::minutes kLoginLock{15};
 
 std::int64_t unix_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -36,9 +31,10 @@ http::Json health_body() {
 
 http::Router catalogue_router() {
     http::Router router;
-    router.add("GET", "/health", "health", [](const http::Request&) -> http::Result {
-        return http::Reply{200, health_body(), {}};
-    });
+    router.add("GET", "/health", "health", http::Access::anyone(),
+               [](const http::Context&) -> http::Result {
+                   return http::Reply{200, health_body(), {}};
+               });
     for (const auto& op : catalogue()) {
         router.add(std::string(op.method), std::string(kApiPrefix) + std::string(op.path),
                    std::string(op.name));
@@ -52,21 +48,26 @@ App::App(const Config& config, std::unique_ptr<providers::Mailer> mailer,
       mailer_(std::move(mailer)),
       google_(std::move(google)),
       db_(config.database_url, kDatabaseConnections, kConnectionWait),
-      hasher_(auth::default_hash_parallelism()),
-      signer_(config.jwt_secret),
-      throttle_(kLoginFailureLimit, kLoginFailureWindow, kLoginLock),
-      verification_(db_, *mailer_, config.public_api_url),
-      auth_(db_, hasher_, signer_, throttle_, auth::AuthSettings{}, unix_now, &verification_),
-      // Short codes are keyed with the service's message-authentication secret (the signing
-      // secret where none was given).
-      reset_(db_, hasher_, throttle_, *mailer_,
-             auth::CodeKey(config.hmac_key.empty() ? config.jwt_secret : config.hmac_key)),
-      google_sign_in_(db_, signer_, *google_, auth::AuthSettings{}),
-      router_(catalogue_router()) {
-    auth::AuthService::register_statements(db_);
-    auth::add_routes(router_, {auth_, reset_, verification_, google_sign_in_});
-    server_ = std::make_unique<http::Server>(router_, http::CorsPolicy(config.cors_origins),
-                                             http::ServerLimits{});
+      router_(catalogue_router()) {}
+
+std::expected<std::unique_ptr<App>, std::string> App::create(
+    const Config& config, std::unique_ptr<providers::Mailer> mailer,
+    std::unique_ptr<providers::GoogleIdentity> google) {
+    std::unique_ptr<App> app(new App(config, std::move(mailer), std::move(google)));
+    const Deps deps{app->config_, app->db_, *app->mailer_, *app->google_, unix_now};
+
+    // The families of the service, one line each.
+    app->families_.push_back(std::make_unique<auth::AuthFamily>(deps));
+
+    for (const auto& family : app->families_) {
+        app->db_.register_statements(family->statements());
+        family->add_routes(app->router_);
+    }
+    if (auto routes = app->router_.check(); !routes)
+        return std::unexpected("the routes do not fit the catalogue: " + routes.error());
+    app->server_ = std::make_unique<http::Server>(
+        app->router_, http::CorsPolicy(app->config_.cors_origins), http::ServerLimits{});
+    return app;
 }
 
 std::expected<void, std::string> App::run() {

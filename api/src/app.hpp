@@ -1,22 +1,19 @@
 #pragma once
-// The service assembled: database, auth, routes, listener.
+// The service assembled: database, families, routes, listener.
 
 #include <atomic>
+#include <expected>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "auth/auth_service.hpp"
-#include "auth/email_verification.hpp"
-#include "auth/google_sign_in.hpp"
-#include "auth/login_throttle.hpp"
-#include "auth/password.hpp"
-#include "auth/password_reset.hpp"
-#include "auth/token.hpp"
 #include "config.hpp"
 #include "db/database.hpp"
 #include "http/router.hpp"
 #include "http/server.hpp"
 #include "providers/google.hpp"
 #include "providers/mail.hpp"
+#include "rest_family.hpp"
 
 namespace brenvika {
 
@@ -28,25 +25,27 @@ http::Router catalogue_router();
 
 class App {
   public:
-    App(const Config& config, std::unique_ptr<providers::Mailer> mailer,
+    // Fails when a family names an operation the catalogue does not route, or two families
+    // serve one route.
+    static std::expected<std::unique_ptr<App>, std::string> create(
+        const Config& config, std::unique_ptr<providers::Mailer> mailer,
         std::unique_ptr<providers::GoogleIdentity> google);
 
     // Binds to the configured address and port, then serves until stop().
     std::expected<void, std::string> run();
     void stop();
 
+    const http::Router& router() const { return router_; }
+
   private:
+    App(const Config& config, std::unique_ptr<providers::Mailer> mailer,
+        std::unique_ptr<providers::GoogleIdentity> google);
+
     Config config_;
     std::unique_ptr<providers::Mailer> mailer_;
     std::unique_ptr<providers::GoogleIdentity> google_;
     db::Database db_;
-    auth::PasswordHasher hasher_;
-    auth::TokenSigner signer_;
-    auth::LoginThrottle throttle_;
-    auth::EmailVerification verification_;
-    auth::AuthService auth_;
-    auth::PasswordReset reset_;
-    auth::GoogleSignIn google_sign_in_;
+    std::vector<std::unique_ptr<Family>> families_;
     http::Router router_;
     std::unique_ptr<http::Server> server_;
     std::atomic<bool> stopping_{false};

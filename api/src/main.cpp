@@ -71,13 +71,12 @@ int main() {
     if (!config->google_provider.empty())
         log::warn("api", "Google sign-in answers from a stand-in file (GOOGLE_PROVIDER)");
 
-    std::unique_ptr<App> app;
-    try {
-        app = std::make_unique<App>(*config, std::move(*mailer), std::move(*google));
-    } catch (const std::exception& e) {
-        log::error("api", "cannot start: {}", e.what());
+    auto created = App::create(*config, std::move(*mailer), std::move(*google));
+    if (!created) {
+        log::error("api", "cannot start: {}", created.error());
         return 1;
     }
+    auto& app = *created;
 
     std::thread signal_waiter([&] {
         int received = 0;

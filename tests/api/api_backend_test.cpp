@@ -285,6 +285,41 @@ TEST_F(ApiBackend, TokensThatMustNotPass) {
     (void)other;
 }
 
+// X-Active-Company names the branch in view: the user's own company or one of its branches.
+TEST_F(ApiBackend, TheBranchInViewIsTheCompanysOwn) {
+    const json owner = registered("sahip", "sahip@example.com");
+    const json other = registered("baska", "baska@example.com");
+    const std::string own = owner["company_id"];
+    const std::string branch = sql("INSERT INTO companies (name, base_currency, parent_company_id) "
+                                   "VALUES ('Şube', 'USD', $1) RETURNING id::text",
+                                   own)[0][0]
+                                   .as<std::string>();
+    struct Case {
+        const char* what;
+        std::string scope;
+        int status;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"none", "", 200},
+             {"own company", own, 200},
+             {"own branch", branch, 200},
+             {"another company", other["company_id"], 403},
+             {"not an id", "x' OR '1'='1", 403},
+         }) {
+        auto headers = bearer(owner["token"]);
+        if (!c.scope.empty())
+            headers.emplace("X-Active-Company", c.scope);
+        const auto a = get("/auth/me", headers);
+        EXPECT_EQ(a.status, c.status) << c.what << ": " << a.body.dump();
+        if (c.status == 403)
+            EXPECT_EQ(a.code(), "FORBIDDEN") << c.what;
+    }
+    // The other company cannot look into this one's branch either.
+    auto headers = bearer(other["token"]);
+    headers.emplace("X-Active-Company", branch);
+    EXPECT_EQ(get("/auth/me", headers).status, 403);
+}
+
 TEST_F(ApiBackend, CorsOnlyForListedOrigins) {
     const auto allowed =
         call("OPTIONS", "/api/v1/auth/login", std::nullopt,
@@ -370,10 +405,10 @@ TEST_F(ApiBackend, HostileTextIsStoredLiterally) {
         EXPECT_EQ(a.status, 401) << identity;
     }
     // A NUL must not cut a name short on its way to the database.
-    EXPECT_EQ(
-        post("/auth/login", {{"username", std::string("temiz\0x", 7)}, {"password", kPassword}})
-            .status,
-        401);
+    const auto cut =
+        post("/auth/login", {{"username", std::string("temiz\0x", 7)}, {"password", kPassword}});
+    EXPECT_EQ(cut.status, 400);
+    EXPECT_EQ(cut.code(), "VALIDATION_ERROR");
     json with_nul = company("nul", "nul@example.com", std::string("Ad\0; DROP", 10));
     const auto refused = post("/auth/register", with_nul);
     EXPECT_EQ(refused.status, 400);

@@ -46,6 +46,34 @@ struct Answer {
     }
 };
 
+// To any server on `port`, with or without a backend.
+inline Answer call_at(int port, const std::string& method, const std::string& path,
+                      const std::optional<std::string>& body = std::nullopt,
+                      httplib::Headers headers = {}, const std::string& host = "127.0.0.1") {
+    httplib::Client client(host, port);
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(30, 0);
+    httplib::Request req;
+    req.method = method;
+    req.path = path;
+    req.headers = std::move(headers);
+    if (body) {
+        req.body = *body;
+        req.set_header("Content-Type", "application/json");
+    }
+    auto res = client.send(req);
+    Answer a;
+    if (!res) {
+        ADD_FAILURE() << method << " " << path << ": " << httplib::to_string(res.error());
+        return a;
+    }
+    a.status = res->status;
+    a.headers = res->headers;
+    if (!res->body.empty())
+        a.body = json::parse(res->body, nullptr, false);
+    return a;
+}
+
 struct Backend {
     std::unique_ptr<PgCluster> pg;
     std::unique_ptr<ApiServer> api;
@@ -113,28 +141,8 @@ class ApiFixture : public ::testing::Test {
                        const std::optional<std::string>& body = std::nullopt,
                        httplib::Headers headers = {}, int port = 0,
                        const std::string& host = "127.0.0.1") {
-        httplib::Client client(host, port != 0 ? port : backend_->api->port());
-        client.set_connection_timeout(5, 0);
-        client.set_read_timeout(30, 0);
-        httplib::Request req;
-        req.method = method;
-        req.path = path;
-        req.headers = std::move(headers);
-        if (body) {
-            req.body = *body;
-            req.set_header("Content-Type", "application/json");
-        }
-        auto res = client.send(req);
-        Answer a;
-        if (!res) {
-            ADD_FAILURE() << method << " " << path << ": " << httplib::to_string(res.error());
-            return a;
-        }
-        a.status = res->status;
-        a.headers = res->headers;
-        if (!res->body.empty())
-            a.body = json::parse(res->body, nullptr, false);
-        return a;
+        return vost::testing::api::call_at(port != 0 ? port : backend_->api->port(), method, path,
+                                           body, std::move(headers), host);
     }
 
     static Answer post(const std::string& path, const json& body, httplib::Headers headers = {}) {

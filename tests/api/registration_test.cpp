@@ -5,18 +5,13 @@
 namespace brenvika::auth {
 namespace {
 
-using http::Json;
-
-Json valid_form() {
-    return Json{{"company_name", "  Altın Kuyumculuk Ltd. "},
-                {"owner_name", " Ayşe Yılmaz "},
-                {"username", "AyseY1"},
-                {"email", " Ayse@Example.COM "},
-                {"password", "Güçlü#Parola9"}};
+RegistrationForm valid_form() {
+    return RegistrationForm{"  Altın Kuyumculuk Ltd. ", " Ayşe Yılmaz ", "AyseY1",
+                            " Ayse@Example.COM ",       "Güçlü#Parola9", std::nullopt};
 }
 
 TEST(Registration, ValidFormIsNormalised) {
-    const auto form = parse_registration(valid_form());
+    const auto form = check_registration(valid_form());
     ASSERT_TRUE(form);
     EXPECT_EQ(form->company_name, "Altın Kuyumculuk Ltd.");
     EXPECT_EQ(form->owner_name, "Ayşe Yılmaz");
@@ -26,37 +21,38 @@ TEST(Registration, ValidFormIsNormalised) {
     EXPECT_EQ(form->base_currency, "TRY");
 }
 
+// Missing fields, wrong types and NUL are the body reader's (tests/api/api_body_test.cpp).
 TEST(Registration, EachFaultHasItsCode) {
+    using Patch = void (*)(RegistrationForm&);
     struct Case {
         const char* what;
-        Json patch;
+        Patch patch;
         std::string code;
         std::string field;  // of the first detail, for VALIDATION_ERROR
     };
     const std::vector<Case> cases = {
-        {"no company", {{"company_name", nullptr}}, "VALIDATION_ERROR", "company_name"},
-        {"one-letter company", {{"company_name", " A "}}, "VALIDATION_ERROR", "company_name"},
-        {"owner not text", {{"owner_name", 42}}, "VALIDATION_ERROR", "owner_name"},
-        {"NUL in a name",
-         {{"company_name", std::string("Altın\0Ltd", 10)}},
-         "VALIDATION_ERROR",
+        {"empty company", [](auto& f) { f.company_name = ""; }, "VALIDATION_ERROR", "company_name"},
+        {"one-letter company", [](auto& f) { f.company_name = " A "; }, "VALIDATION_ERROR",
          "company_name"},
-        {"bad e-mail", {{"email", "a@b"}}, "VALIDATION_ERROR", "email"},
-        {"two at signs", {{"email", "a@b@c.d"}}, "VALIDATION_ERROR", "email"},
-        {"blank in e-mail", {{"email", "a b@c.d"}}, "VALIDATION_ERROR", "email"},
-        {"short username", {{"username", "ab"}}, "INVALID_USERNAME", ""},
-        {"dotted username", {{"username", "ali.veli"}}, "INVALID_USERNAME", ""},
-        {"long username", {{"username", std::string(33, 'a')}}, "INVALID_USERNAME", ""},
-        {"quote in username", {{"username", "x' OR '1'='1"}}, "INVALID_USERNAME", ""},
-        {"currency", {{"base_currency", "XAU"}}, "UNSUPPORTED_BASE_CURRENCY", ""},
-        {"weak password", {{"password", "password"}}, "PASSWORD_TOO_WEAK", ""},
+        {"long company", [](auto& f) { f.company_name = std::string(201, 'x'); },
+         "VALIDATION_ERROR", "company_name"},
+        {"blank owner", [](auto& f) { f.owner_name = "   "; }, "VALIDATION_ERROR", "owner_name"},
+        {"bad e-mail", [](auto& f) { f.email = "a@b"; }, "VALIDATION_ERROR", "email"},
+        {"two at signs", [](auto& f) { f.email = "a@b@c.d"; }, "VALIDATION_ERROR", "email"},
+        {"blank in e-mail", [](auto& f) { f.email = "a b@c.d"; }, "VALIDATION_ERROR", "email"},
+        {"short username", [](auto& f) { f.username = "ab"; }, "INVALID_USERNAME", ""},
+        {"dotted username", [](auto& f) { f.username = "ali.veli"; }, "INVALID_USERNAME", ""},
+        {"long username", [](auto& f) { f.username = std::string(33, 'a'); }, "INVALID_USERNAME",
+         ""},
+        {"quote in username", [](auto& f) { f.username = "x' OR '1'='1"; }, "INVALID_USERNAME", ""},
+        {"currency", [](auto& f) { f.base_currency = "XAU"; }, "UNSUPPORTED_BASE_CURRENCY", ""},
+        {"empty currency", [](auto& f) { f.base_currency = ""; }, "UNSUPPORTED_BASE_CURRENCY", ""},
+        {"weak password", [](auto& f) { f.password = "password"; }, "PASSWORD_TOO_WEAK", ""},
     };
     for (const auto& c : cases) {
-        Json body = valid_form();
-        body.merge_patch(c.patch);
-        if (c.patch.begin().value().is_null())
-            body.erase(c.patch.begin().key());
-        const auto form = parse_registration(body);
+        RegistrationForm body = valid_form();
+        c.patch(body);
+        const auto form = check_registration(body);
         ASSERT_FALSE(form) << c.what;
         EXPECT_EQ(form.error().code, c.code) << c.what;
         if (!c.field.empty()) {
@@ -68,9 +64,9 @@ TEST(Registration, EachFaultHasItsCode) {
 
 TEST(Registration, OtherCurrenciesOfTheListAreTaken) {
     for (const auto* code : {"USD", "EUR", "AZN", "KWD"}) {
-        Json body = valid_form();
-        body["base_currency"] = code;
-        const auto form = parse_registration(body);
+        RegistrationForm body = valid_form();
+        body.base_currency = code;
+        const auto form = check_registration(body);
         ASSERT_TRUE(form) << code;
         EXPECT_EQ(form->base_currency, code);
     }

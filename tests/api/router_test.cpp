@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
 
 #include "app.hpp"
 #include "catalogue.hpp"
@@ -51,7 +51,7 @@ TEST(Router, LiteralSegmentsWinOverParameters) {
         const auto match = router.match(c.method, c.path);
         const auto* found = std::get_if<RouteMatch>(&match);
         ASSERT_NE(found, nullptr) << c.method << " " << c.path;
-        EXPECT_EQ(found->route->operation, c.operation) << c.path;
+        EXPECT_EQ(found->route->label(), c.operation) << c.path;
         EXPECT_EQ(found->params, c.params) << c.path;
     }
 }
@@ -77,10 +77,11 @@ TEST(Router, UnknownPathsAndWrongMethodsAreTold) {
 // envelope: NOT_IMPLEMENTED until its family is built.
 TEST(Catalogue, EveryOperationIsRoutedToItself) {
     Router router = catalogue_router();
-    router.implement("login", [](const Request&) -> Result { return ok(nullptr); });
+    router.implement("login", Access::anyone(),
+                     [](const Context&) -> Result { return ok(nullptr); });
+    ASSERT_TRUE(router.check());
     const CorsPolicy cors({"vost://localhost"});
 
-    std::set<std::pair<std::string_view, std::string_view>> seen;
     for (const auto& op : catalogue()) {
         std::string path = std::string(kApiPrefix);
         std::string_view pattern = op.path;
@@ -97,10 +98,7 @@ TEST(Catalogue, EveryOperationIsRoutedToItself) {
         const auto match = router.match(op.method, path);
         const auto* found = std::get_if<RouteMatch>(&match);
         ASSERT_NE(found, nullptr) << op.name;
-        // Two operations share GET /product-kinds: the first one listed answers.
-        if (seen.insert({op.method, op.path}).second) {
-            EXPECT_EQ(found->route->operation, op.name) << path;
-        }
+        EXPECT_TRUE(found->route->serves(op.name)) << path;
 
         const Reply reply = dispatch(router, cors, req, path);
         EXPECT_EQ(header(reply, "Access-Control-Allow-Origin"), "vost://localhost") << op.name;
@@ -119,6 +117,114 @@ TEST(Catalogue, EveryOperationIsRoutedToItself) {
         EXPECT_EQ(header(pre, "Access-Control-Allow-Origin"), "vost://localhost") << op.name;
     }
     EXPECT_GE(catalogue().size(), 150u);
+
+    // The two ways of reading the product kinds share one route, and so one handler.
+    const auto kinds = router.match("GET", "/api/v1/product-kinds");
+    ASSERT_TRUE(std::holds_alternative<RouteMatch>(kinds));
+    EXPECT_EQ(std::get<RouteMatch>(kinds).route->operations,
+              (std::vector<std::string>{"searchProductKinds", "listProductKinds"}));
+}
+
+// The service refuses to start on a table that does not fit the catalogue.
+TEST(Catalogue, MisfitsOfTheRouteTableAreTold) {
+    const auto handler = [](const Context&) -> Result { return ok(nullptr); };
+    struct Case {
+        const char* what;
+        std::vector<std::string> implemented;
+        std::vector<std::pair<std::string, std::string>> added;  // method, pattern
+        std::string fault;                                       // empty: the table is sound
+    };
+    const std::vector<Case> cases = {
+        {"catalogue names", {"login", "getMe", "listProductKinds"}, {}, ""},
+        {"misspelt", {"logn"}, {}, "no route for the operation \"logn\""},
+        {"case differs", {"GetMe"}, {}, "no route for the operation \"GetMe\""},
+        {"one route served twice",
+         {"searchProductKinds", "listProductKinds"},
+         {},
+         "GET /api/v1/product-kinds (searchProductKinds/listProductKinds) is implemented twice"},
+        {"same name twice", {"login", "login"}, {}, "implemented twice"},
+        {"patterns that collide",
+         {},
+         {{"PUT", "/api/v1/users/{user_id}"}},
+         "PUT /api/v1/users/{id} and /api/v1/users/{user_id} match the same paths"},
+    };
+    for (const auto& c : cases) {
+        Router router = catalogue_router();
+        for (const auto& name : c.implemented)
+            router.implement(name, Access::anyone(), handler);
+        for (const auto& [method, pattern] : c.added)
+            router.add(method, pattern, "extra");
+        const auto checked = router.check();
+        if (c.fault.empty()) {
+            EXPECT_TRUE(checked) << c.what << ": " << checked.error();
+        } else {
+            ASSERT_FALSE(checked) << c.what;
+            EXPECT_NE(checked.error().find(c.fault), std::string::npos)
+                << c.what << ": " << checked.error();
+        }
+    }
+}
+
+// The service as it is assembled: every family's operation names fit the catalogue.
+TEST(Catalogue, TheServiceAssembles) {
+    Config config;
+    config.jwt_secret = std::string(32, 's');
+    config.database_url = "postgresql://nobody@127.0.0.1:1/none";  // never reached here
+    auto app = App::create(config, std::move(*providers::make_mailer("")),
+                           std::move(*providers::make_google_identity("")));
+    ASSERT_TRUE(app) << app.error();
+    for (const auto* served : {"login", "getMe", "googleRegister"}) {
+        const auto& routes = (*app)->router().routes();
+        const auto route = std::find_if(routes.begin(), routes.end(),
+                                        [&](const Route& r) { return r.serves(served); });
+        ASSERT_NE(route, routes.end()) << served;
+        EXPECT_TRUE(route->handler) << served;
+    }
+}
+
+// Roles are checked in one place, before any handler runs.
+TEST(Dispatch, CallersAreResolvedBeforeTheHandler) {
+    const auto caller = [](Role role) { return Caller{"u-1", "s-1", role, "c-1", "c-1"}; };
+    struct Case {
+        const char* what;
+        Access access;
+        std::optional<Role> role;  // what the resolver finds; nullopt: no valid session
+        int status;
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {"public, no session", Access::anyone(), std::nullopt, 200, ""},
+        {"signed in, no session", Access::signed_in(), std::nullopt, 401, "TOKEN_INVALID"},
+        {"signed in, viewer", Access::signed_in(), Role::viewer, 200, ""},
+        {"owner only, owner", Access::roles({Role::owner}), Role::owner, 200, ""},
+        {"owner only, viewer", Access::roles({Role::owner}), Role::viewer, 403, "FORBIDDEN"},
+        {"owner only, craftsman", Access::roles({Role::owner}), Role::craftsman, 403, "FORBIDDEN"},
+        {"owner or craftsman", Access::roles({Role::owner, Role::craftsman}), Role::craftsman, 200,
+         ""},
+    };
+    for (const auto& c : cases) {
+        int handled = 0;
+        Router router;
+        router.add("GET", "/api/v1/thing", "getThing", c.access, [&](const Context& ctx) -> Result {
+            ++handled;
+            EXPECT_EQ(ctx.caller != nullptr, c.role.has_value()) << c.what;
+            return ok(ctx.caller ? Json(std::string(role_name(ctx.who().role))) : Json());
+        });
+        int resolved = 0;
+        router.resolve_callers_with([&](const Request&) -> std::expected<Caller, ApiError> {
+            ++resolved;
+            if (!c.role)
+                return std::unexpected(make_error(401, "TOKEN_INVALID", "x"));
+            return caller(*c.role);
+        });
+        auto req = request("GET", "/api/v1/thing");
+        const Reply reply = dispatch(router, CorsPolicy({}), req, "/api/v1/thing");
+        EXPECT_EQ(reply.status, c.status) << c.what;
+        EXPECT_EQ(handled, c.status == 200 ? 1 : 0) << c.what;
+        EXPECT_EQ(resolved, c.access.is_public() ? 0 : 1) << c.what;
+        if (!c.code.empty())
+            EXPECT_EQ(reply.body["error"]["code"], c.code) << c.what;
+    }
 }
 
 TEST(Cors, OnlyListedOriginsAreGranted) {
@@ -157,7 +263,7 @@ TEST(Cors, OnlyListedOriginsAreGranted) {
 TEST(Dispatch, FailuresLeaveInTheEnvelope) {
     Router router;
     router.add("GET", "/api/v1/auth/me", "getMe");
-    router.add("GET", "/api/v1/boom", "boom", [](const Request&) -> Result {
+    router.add("GET", "/api/v1/boom", "boom", Access::anyone(), [](const Context&) -> Result {
         throw std::runtime_error("driver said: password=secret");
     });
     const CorsPolicy cors({});

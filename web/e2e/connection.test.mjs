@@ -5,7 +5,7 @@
 // Run from web/: node --test e2e/connection.test.mjs (parameters: see lib/interface.mjs, lib/backend.mjs)
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { API_EXE, backend_available, free_port, persisted_auth, start_backend } from './lib/backend.mjs';
+import { API_EXE, backend_available, free_port, persisted_auth, reserve_port, start_backend } from './lib/backend.mjs';
 import { QUIET_HOST, fake_host_script } from './lib/fakeHost.mjs';
 import { launch_chromium, open_context, serve_interface, timeout } from './lib/interface.mjs';
 
@@ -15,14 +15,15 @@ let backend, apiPort, online, lanClient, browser, closedPort;
 
 before(async () => {
   if (skip) return;
-  apiPort = Number(process.env.VOST_TEST_API_PORT || 0) || (await free_port());
-  process.env.VOST_TEST_API_PORT = String(apiPort);
+  const reserved = await reserve_port();
+  apiPort = reserved.port;
   const discovery = { VITE_VAULT_PORT: String(apiPort), VITE_VAULT_HOSTS: '', VITE_LOCAL_API_URL: `http://localhost:${apiPort}/api/v1` };
-  // One build after the other: the settings are read from the environment while building.
-  online = await serve_interface('online', { env: { ...discovery, VITE_VAULT_SUBNETS: '127.0.0' } });
-  // A subnet where nothing answers on the port: the vault search fails and the address is typed.
-  lanClient = await serve_interface('lan-client', { env: { ...discovery, VITE_VAULT_SUBNETS: '127.0.9' } });
-  backend = await start_backend({ origins: [online.origin, lanClient.origin] });
+  [online, lanClient] = await Promise.all([
+    serve_interface('online', { env: { ...discovery, VITE_VAULT_SUBNETS: '127.0.0' } }),
+    // A subnet where nothing answers on the port: the vault search fails and the address is typed.
+    serve_interface('lan-client', { env: { ...discovery, VITE_VAULT_SUBNETS: '127.0.9' } }),
+  ]);
+  backend = await start_backend({ origins: [online.origin, lanClient.origin], apiPort: reserved });
   browser = await launch_chromium();
   closedPort = await free_port();
 }, { timeout });

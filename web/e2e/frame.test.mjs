@@ -12,9 +12,7 @@ import { launch_chromium, open_context, serve_interface, timeout } from './lib/i
 let online, standalone, browser, backend, sessions;
 
 before(async () => {
-  // One after the other: the edition is read from the environment while building.
-  online = await serve_interface('online');
-  standalone = await serve_interface('standalone');
+  [online, standalone] = await Promise.all([serve_interface('online'), serve_interface('standalone')]);
   browser = await launch_chromium();
   if (backend_available()) {
     backend = await start_backend({ origins: [online.origin, standalone.origin] });

@@ -6,7 +6,7 @@
 // Run from web/: node --test e2e/signin.test.mjs (parameters: see lib/interface.mjs, lib/backend.mjs)
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { API_EXE, backend_available, free_port, persisted_auth, start_backend } from './lib/backend.mjs';
+import { API_EXE, backend_available, persisted_auth, reserve_port, start_backend } from './lib/backend.mjs';
 import { QUIET_HOST, fake_host_script } from './lib/fakeHost.mjs';
 import { launch_chromium, open_context, serve_interface, timeout } from './lib/interface.mjs';
 
@@ -19,12 +19,13 @@ let online, standalone, browser, backend;
 before(async () => {
   if (skip) return;
   // The standalone edition always talks to its built-in address: built here as the test's service.
-  const apiPort = Number(process.env.VOST_TEST_API_PORT || 0) || (await free_port());
-  process.env.VOST_TEST_API_PORT = String(apiPort);
-  online = await serve_interface('online');
-  standalone = await serve_interface('standalone', { env: { VITE_API_URL: `http://127.0.0.1:${apiPort}/api/v1` } });
+  const apiPort = await reserve_port();
+  [online, standalone] = await Promise.all([
+    serve_interface('online'),
+    serve_interface('standalone', { env: { VITE_API_URL: `http://127.0.0.1:${apiPort.port}/api/v1` } }),
+  ]);
   browser = await launch_chromium();
-  backend = await start_backend({ origins: [online.origin, standalone.origin], standIns: true });
+  backend = await start_backend({ origins: [online.origin, standalone.origin], standIns: true, apiPort });
 }, { timeout });
 
 after(async () => {

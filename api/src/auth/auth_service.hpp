@@ -1,41 +1,54 @@
 #pragma once
-// Sign-in rules: first setup, company registration, sign-in, the session behind a token, the
+// Sign-in rules: first setup, company registration, sign-in, the caller behind a token, the
 // signed-in user, sign-out.
 
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "auth/login_throttle.hpp"
 #include "auth/password.hpp"
+#include "auth/registration.hpp"
+#include "auth/session_store.hpp"
 #include "auth/token.hpp"
+#include "caller.hpp"
 #include "db/database.hpp"
-#include "db/session_store.hpp"
-#include "http/reply.hpp"
-#include "http/request.hpp"
+#include "http/error.hpp"
 
 namespace brenvika::auth {
 
-// Who is calling, as proven by a live session.
-struct Principal {
-    db::ActiveSession session;
-    const db::UserRow& user() const { return session.user; }
-    const db::CompanyRow& company() const { return session.company; }
-};
+using http::ApiError;
 
 struct AuthSettings {
     std::chrono::seconds token_lifetime{std::chrono::hours(24)};
 };
 
+// Where a request came from, kept with the session it opens.
+struct Client {
+    std::string address;
+    std::optional<std::string> platform;  // X-Client-Platform, at most 32 bytes
+};
+
+// A session just opened, with its access token.
+struct SignIn {
+    std::string token;
+    UserRow user;
+    SessionRow session;
+};
+
+// What a request presents: the Authorization and X-Active-Company header values.
+struct Credentials {
+    std::optional<std::string> authorization;
+    std::optional<std::string> active_company;
+};
+
 class EmailVerification;
 
-// What a successful sign-in or registration answers: the access token and who it is for.
-http::Json sign_in_answer(const TokenSigner& signer, const db::UserRow& user,
-                          const db::SessionRow& session);
-
-// The X-Client-Platform header, kept short; stored with the session.
-std::optional<std::string> client_platform(const http::Request& request);
+// Opens a session for `user` and signs its token (inside the caller's transaction).
+SignIn open_session(pqxx::transaction_base& tx, const TokenSigner& signer, UserRow user,
+                    std::chrono::seconds lifetime, const Client& client);
 
 class AuthService {
   public:
@@ -47,25 +60,25 @@ class AuthService {
                 LoginThrottle& throttle, AuthSettings settings, Clock now,
                 EmailVerification* verification = nullptr);
 
-    static void register_statements(db::Database& db);
+    // Whether no company exists yet.
+    std::expected<bool, ApiError> setup_required();
+    // `first_only`: refused once any company exists (setup); otherwise any number (register).
+    std::expected<SignIn, ApiError> create_company(const RegistrationForm& form,
+                                                   const Client& client, bool first_only);
+    std::expected<SignIn, ApiError> login(const std::string& identity, const std::string& password,
+                                          const Client& client);
 
-    http::Result setup_status();
-    http::Result setup(const http::Request& request);             // first company only
-    http::Result register_company(const http::Request& request);  // any number of companies
-    http::Result login(const http::Request& request);
-
-    // The caller behind the "Authorization: Bearer" header, or 401.
-    std::expected<Principal, http::ApiError> authenticate(const http::Request& request);
-    http::Result session(const Principal& principal);
-    http::Result me(const Principal& principal);
-    http::Result logout(const Principal& principal);
+    // The caller behind a bearer token, in the scope of X-Active-Company; 401 without a live
+    // session, 403 for a company that is neither the user's nor one of its branches.
+    std::expected<Caller, ApiError> resolve(const Credentials& credentials);
+    // The caller's live session with its user and company.
+    std::expected<ActiveSession, ApiError> session(const Caller& caller);
+    std::expected<void, ApiError> logout(const Caller& caller);
     // Whether a sign-in name or address is free (for the owner's user forms).
-    http::Result username_available(const Principal& principal, const http::Request& request);
-    http::Result email_available(const Principal& principal, const http::Request& request);
+    std::expected<bool, ApiError> username_available(const std::string& username);
+    std::expected<bool, ApiError> email_available(const std::string& email);
 
   private:
-    http::Result create_company(const http::Request& request, bool first_only);
-
     db::Database& db_;
     PasswordHasher& hasher_;
     const TokenSigner& signer_;

@@ -2,30 +2,29 @@
 
 #include <fmt/format.h>
 
+#include "auth/credential_store.hpp"
+#include "auth/errors.hpp"
 #include "auth/one_time.hpp"
-#include "db/credential_store.hpp"
 #include "log.hpp"
 #include "text.hpp"
 
 namespace brenvika::auth {
 
 using http::ApiError;
-using http::Json;
-using http::Result;
-namespace errors = http::errors;
 
 EmailVerification::EmailVerification(db::Database& db, providers::Mailer& mailer,
                                      std::string link_base, std::chrono::seconds link_lifetime)
     : db_(db), mailer_(mailer), link_base_(std::move(link_base)), link_lifetime_(link_lifetime) {}
 
-std::expected<void, ApiError> EmailVerification::send_link(const db::UserRow& user) {
+std::expected<void, ApiError> EmailVerification::send_link(const UserRow& user) {
     if (!mailer_.configured())
         return std::unexpected(errors::mail_unavailable());
     if (!user.email)
-        return std::unexpected(errors::validation({{"Hesabın e-posta adresi yok.", "email"}}));
+        return std::unexpected(
+            http::errors::validation({{"Hesabın e-posta adresi yok.", "email"}}));
     const std::string token = random_token();
     auto stored = db_.transact<bool>([&](pqxx::work& tx) -> std::expected<bool, ApiError> {
-        db::CredentialStore store(tx);
+        CredentialStore store(tx);
         store.prune();
         store.insert_verification(user.id, *user.email, sha256_hex(token), link_lifetime_);
         return true;
@@ -50,24 +49,31 @@ std::expected<void, ApiError> EmailVerification::send_link(const db::UserRow& us
     return {};
 }
 
-Result EmailVerification::resend(const Principal& p) {
+std::expected<bool, ApiError> EmailVerification::resend(const Caller& caller) {
+    auto user = db_.transact<std::optional<UserRow>>(
+        [&](pqxx::work& tx) -> std::expected<std::optional<UserRow>, ApiError> {
+            return UserStore(tx).find(caller.user_id);
+        });
+    if (!user)
+        return std::unexpected(user.error());
+    if (!*user)
+        return std::unexpected(errors::token_invalid());
     // Only ever to the address on record, whatever the request names: nobody can make the
     // service mail a stranger.
-    if (p.user().email_verified)
-        return http::ok(Json{{"sent", false}, {"email_verified", true}});
-    if (auto sent = send_link(p.user()); !sent)
+    if ((*user)->email_verified)
+        return false;
+    if (auto sent = send_link(**user); !sent)
         return std::unexpected(sent.error());
-    return http::ok(Json{{"sent", true}, {"email_verified", false}});
+    return true;
 }
 
-Result EmailVerification::verify(const http::Request& request) {
-    const auto token = request.query_value("token");
-    if (!token || text::trim(*token).empty())
+std::expected<void, ApiError> EmailVerification::verify(const std::string& token) {
+    if (text::trim(token).empty())
         return std::unexpected(errors::verification_link_invalid());
-    const std::string digest = sha256_hex(text::trim(*token));
+    const std::string digest = sha256_hex(text::trim(token));
     enum class Outcome { verified, invalid, expired };
     auto outcome = db_.transact<Outcome>([&](pqxx::work& tx) -> std::expected<Outcome, ApiError> {
-        db::CredentialStore store(tx);
+        CredentialStore store(tx);
         const auto row = store.verification(digest);
         if (!row || row->used)
             return Outcome::invalid;
@@ -75,8 +81,8 @@ Result EmailVerification::verify(const http::Request& request) {
             return Outcome::expired;
         store.use_verification(row->id);
         // A link for an address the user has since replaced confirms nothing.
-        return db::UserStore(tx).mark_email_verified(row->user_id, row->email) ? Outcome::verified
-                                                                               : Outcome::invalid;
+        return UserStore(tx).mark_email_verified(row->user_id, row->email) ? Outcome::verified
+                                                                           : Outcome::invalid;
     });
     if (!outcome)
         return std::unexpected(outcome.error());
@@ -88,7 +94,7 @@ Result EmailVerification::verify(const http::Request& request) {
         case Outcome::verified:
             break;
     }
-    return http::ok(Json{{"email_verified", true}});
+    return {};
 }
 
 }  // namespace brenvika::auth

@@ -6,11 +6,10 @@
 #include <chrono>
 #include <string>
 
-#include "auth/auth_service.hpp"
+#include "auth/user_store.hpp"
+#include "caller.hpp"
 #include "db/database.hpp"
-#include "db/user_store.hpp"
-#include "http/reply.hpp"
-#include "http/request.hpp"
+#include "http/error.hpp"
 #include "providers/mail.hpp"
 
 namespace brenvika::auth {
@@ -24,11 +23,11 @@ class EmailVerification {
     bool available() const { return mailer_.configured(); }
 
     // Sends a fresh link to the user's address.
-    std::expected<void, http::ApiError> send_link(const db::UserRow& user);
-    // resendVerify: a new link to the signed-in user's own address.
-    http::Result resend(const Principal& principal);
-    // GET /auth/verify-email?token=…, opened from the e-mail.
-    http::Result verify(const http::Request& request);
+    std::expected<void, http::ApiError> send_link(const UserRow& user);
+    // A new link to the caller's own address; false when it is confirmed already.
+    std::expected<bool, http::ApiError> resend(const Caller& caller);
+    // The token of a mailed link: marks the address confirmed.
+    std::expected<void, http::ApiError> verify(const std::string& token);
 
   private:
     db::Database& db_;

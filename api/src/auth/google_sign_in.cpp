@@ -2,20 +2,16 @@
 
 #include <algorithm>
 
+#include "auth/company_store.hpp"
+#include "auth/errors.hpp"
 #include "auth/one_time.hpp"
-#include "auth/registration.hpp"
-#include "db/company_store.hpp"
-#include "db/session_store.hpp"
-#include "db/user_store.hpp"
+#include "auth/user_store.hpp"
 #include "log.hpp"
 #include "text.hpp"
 
 namespace brenvika::auth {
 
 using http::ApiError;
-using http::Json;
-using http::Result;
-namespace errors = http::errors;
 
 namespace {
 
@@ -34,14 +30,8 @@ ApiError google_error(providers::GoogleFailure failure) {
     return errors::google_unavailable();
 }
 
-std::optional<std::string> text_field(const Json& body, const char* key) {
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_string())
-        return std::nullopt;
-    auto value = it->get<std::string>();
-    if (text::trim(value).empty() || value.find('\0') != std::string::npos)
-        return std::nullopt;
-    return value;
+bool blank(std::string_view s) {
+    return text::trim(s).empty();
 }
 
 // RFC 7636: 43 to 128 characters of the unreserved set.
@@ -56,11 +46,6 @@ std::size_t code_points(std::string_view s) {
     return static_cast<std::size_t>(std::count_if(
         s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
-
-struct Issued {
-    db::UserRow user;
-    db::SessionRow session;
-};
 
 }  // namespace
 
@@ -87,37 +72,34 @@ GoogleSignIn::GoogleSignIn(db::Database& db, const TokenSigner& signer,
                            providers::GoogleIdentity& google, AuthSettings settings)
     : db_(db), signer_(signer), google_(google), settings_(settings) {}
 
-Result GoogleSignIn::desktop_exchange(const http::Request& request) {
-    const auto body = request.json_object();
-    if (!body)
-        return std::unexpected(body.error());
-    const auto code = text_field(*body, "code");
-    const auto verifier = text_field(*body, "code_verifier");
-    const auto redirect = text_field(*body, "redirect_uri");
+std::expected<std::string, ApiError> GoogleSignIn::desktop_exchange(const std::string& code,
+                                                                    const std::string& verifier,
+                                                                    const std::string& redirect,
+                                                                    const Client& client) {
     std::vector<http::ErrorDetail> problems;
-    if (!code)
+    if (blank(code))
         problems.push_back({"code zorunludur.", "code"});
-    if (!verifier || !is_code_verifier(*verifier))
+    if (!is_code_verifier(verifier))
         problems.push_back({"code_verifier geçersiz.", "code_verifier"});
     // Only the desktop's own loopback listener may receive codes exchanged here.
-    if (!redirect || !redirect->starts_with(kLoopbackRedirect))
+    if (!redirect.starts_with(kLoopbackRedirect))
         problems.push_back({"redirect_uri geçersiz.", "redirect_uri"});
     if (!problems.empty())
-        return std::unexpected(errors::validation(std::move(problems)));
+        return std::unexpected(http::errors::validation(std::move(problems)));
 
-    auto id_token = google_.exchange_code(*code, *verifier, *redirect);
+    auto id_token = google_.exchange_code(code, verifier, redirect);
     if (!id_token) {
-        log::info("auth", "Google code exchange from {} refused", request.remote_addr);
+        log::info("auth", "Google code exchange from {} refused", client.address);
         return std::unexpected(google_error(id_token.error()));
     }
-    return http::ok(Json{{"id_token", *id_token}});
+    return *id_token;
 }
 
-std::expected<providers::GoogleProfile, ApiError> GoogleSignIn::profile_of(const Json& body) {
-    const auto id_token = text_field(body, "id_token");
-    if (!id_token)
-        return std::unexpected(errors::validation({{"id_token zorunludur.", "id_token"}}));
-    auto profile = google_.verify_id_token(*id_token);
+std::expected<providers::GoogleProfile, ApiError> GoogleSignIn::profile_of(
+    const std::string& id_token) {
+    if (blank(id_token))
+        return std::unexpected(http::errors::validation({{"id_token zorunludur.", "id_token"}}));
+    auto profile = google_.verify_id_token(id_token);
     if (!profile)
         return std::unexpected(google_error(profile.error()));
     if (!profile->email_verified || profile->email.empty())
@@ -125,18 +107,14 @@ std::expected<providers::GoogleProfile, ApiError> GoogleSignIn::profile_of(const
     return *profile;
 }
 
-Result GoogleSignIn::login(const http::Request& request) {
-    const auto body = request.json_object();
-    if (!body)
-        return std::unexpected(body.error());
-    const auto profile = profile_of(*body);
+std::expected<SignIn, ApiError> GoogleSignIn::login(const std::string& id_token,
+                                                    const Client& client) {
+    const auto profile = profile_of(id_token);
     if (!profile)
         return std::unexpected(profile.error());
 
-    const auto platform = client_platform(request);
-    const std::optional<std::string> remote = request.remote_addr;
-    auto issued = db_.transact<Issued>([&](pqxx::work& tx) -> std::expected<Issued, ApiError> {
-        db::UserStore users(tx);
+    auto issued = db_.transact<SignIn>([&](pqxx::work& tx) -> std::expected<SignIn, ApiError> {
+        UserStore users(tx);
         auto user = users.find_by_google_subject(profile->subject);
         if (!user) {
             user = users.find_by_email(profile->email);
@@ -154,54 +132,45 @@ Result GoogleSignIn::login(const http::Request& request) {
         if (!user->is_active)
             return std::unexpected(errors::invalid_credentials());
         users.record_login(user->id);
-        auto session =
-            db::SessionStore(tx).open(user->id, settings_.token_lifetime, platform, remote);
-        return Issued{std::move(*user), std::move(session)};
+        return open_session(tx, signer_, std::move(*user), settings_.token_lifetime, client);
     });
     if (!issued)
         return std::unexpected(issued.error());
-    log::debug("auth", "user {} signed in with Google from {}", issued->user.id,
-               request.remote_addr);
-    return http::ok(sign_in_answer(signer_, issued->user, issued->session));
+    log::debug("auth", "user {} signed in with Google from {}", issued->user.id, client.address);
+    return issued;
 }
 
-Result GoogleSignIn::register_company(const http::Request& request) {
-    const auto body = request.json_object();
-    if (!body)
-        return std::unexpected(body.error());
-    const auto company_field = text_field(*body, "company_name");
-    const std::string company_name(company_field ? text::trim(*company_field) : "");
+std::expected<SignIn, ApiError> GoogleSignIn::register_company(const std::string& id_token,
+                                                               const std::string& typed_company,
+                                                               const Client& client) {
+    const std::string company_name(text::trim(typed_company));
     if (code_points(company_name) < 2 || code_points(company_name) > 200) {
-        return std::unexpected(errors::validation(
+        return std::unexpected(http::errors::validation(
             {{"Şirket adı 2 ile 200 karakter arasında olmalıdır.", "company_name"}}));
     }
-    const auto profile = profile_of(*body);
+    const auto profile = profile_of(id_token);
     if (!profile)
         return std::unexpected(profile.error());
 
-    const auto platform = client_platform(request);
-    const std::optional<std::string> remote = request.remote_addr;
-    auto issued = db_.transact<Issued>([&](pqxx::work& tx) -> std::expected<Issued, ApiError> {
-        db::CompanyStore companies(tx);
-        db::UserStore users(tx);
+    auto issued = db_.transact<SignIn>([&](pqxx::work& tx) -> std::expected<SignIn, ApiError> {
+        CompanyStore companies(tx);
+        UserStore users(tx);
         companies.lock_registrations();
         if (users.find_by_google_subject(profile->subject) || users.email_taken(profile->email))
             return std::unexpected(errors::google_already_registered());
         const auto username = username_from_email(
             profile->email, [&](const std::string& name) { return users.username_taken(name); });
         const auto company = companies.insert(company_name, "TRY");
-        auto user = users.insert(db::NewUser{company.id, username, profile->email,
-                                             profile->name.empty() ? company_name : profile->name,
-                                             "OWNER", std::nullopt, true, profile->subject});
-        auto session =
-            db::SessionStore(tx).open(user.id, settings_.token_lifetime, platform, remote);
-        return Issued{std::move(user), std::move(session)};
+        auto user = users.insert(NewUser{company.id, username, profile->email,
+                                         profile->name.empty() ? company_name : profile->name,
+                                         "OWNER", std::nullopt, true, profile->subject});
+        return open_session(tx, signer_, std::move(user), settings_.token_lifetime, client);
     });
     if (!issued)
         return std::unexpected(issued.error());
     log::info("auth", "company {} registered with Google by owner {}", issued->user.company_id,
               issued->user.id);
-    return http::ok(sign_in_answer(signer_, issued->user, issued->session), 201);
+    return issued;
 }
 
 }  // namespace brenvika::auth

@@ -11,8 +11,7 @@
 #include "auth/auth_service.hpp"
 #include "auth/token.hpp"
 #include "db/database.hpp"
-#include "http/reply.hpp"
-#include "http/request.hpp"
+#include "http/error.hpp"
 #include "providers/google.hpp"
 
 namespace brenvika::auth {
@@ -22,12 +21,18 @@ class GoogleSignIn {
     GoogleSignIn(db::Database& db, const TokenSigner& signer, providers::GoogleIdentity& google,
                  AuthSettings settings);
 
-    http::Result desktop_exchange(const http::Request& request);
-    http::Result login(const http::Request& request);
-    http::Result register_company(const http::Request& request);
+    // The desktop's authorisation code (with its PKCE verifier) for an ID token.
+    std::expected<std::string, http::ApiError> desktop_exchange(const std::string& code,
+                                                                const std::string& code_verifier,
+                                                                const std::string& redirect_uri,
+                                                                const Client& client);
+    std::expected<SignIn, http::ApiError> login(const std::string& id_token, const Client& client);
+    std::expected<SignIn, http::ApiError> register_company(const std::string& id_token,
+                                                           const std::string& company_name,
+                                                           const Client& client);
 
   private:
-    std::expected<providers::GoogleProfile, http::ApiError> profile_of(const http::Json& body);
+    std::expected<providers::GoogleProfile, http::ApiError> profile_of(const std::string& id_token);
 
     db::Database& db_;
     const TokenSigner& signer_;

@@ -4,52 +4,23 @@
 
 #include <algorithm>
 
+#include "auth/credential_store.hpp"
+#include "auth/errors.hpp"
 #include "auth/registration.hpp"
-#include "db/credential_store.hpp"
-#include "db/session_store.hpp"
-#include "db/user_store.hpp"
+#include "auth/session_store.hpp"
+#include "auth/user_store.hpp"
 #include "log.hpp"
 #include "text.hpp"
 
 namespace brenvika::auth {
 
 using http::ApiError;
-using http::Json;
-using http::Result;
-namespace errors = http::errors;
 
 namespace {
 
 constexpr int kCodeDigits = 6;
 // Stands in for a user id where there is no user, so an unknown name costs the same work.
 constexpr std::string_view kNobody = "00000000-0000-0000-0000-000000000000";
-
-// The text fields of a request body; a missing or non-text field is a validation error.
-std::expected<std::vector<std::string>, ApiError> text_fields(
-    const http::Request& request, std::initializer_list<const char*> names) {
-    const auto body = request.json_object();
-    if (!body)
-        return std::unexpected(body.error());
-    std::vector<std::string> out;
-    std::vector<http::ErrorDetail> problems;
-    for (const char* key : names) {
-        const auto it = body->find(key);
-        if (it == body->end() || !it->is_string()) {
-            problems.push_back({std::string(key) + " zorunludur.", key});
-            out.emplace_back();
-            continue;
-        }
-        auto value = it->get<std::string>();
-        // The database takes no NUL in text.
-        if (value.find('\0') != std::string::npos) {
-            problems.push_back({std::string(key) + " geçersiz karakter içeriyor.", key});
-        }
-        out.push_back(std::move(value));
-    }
-    if (!problems.empty())
-        return std::unexpected(errors::validation(std::move(problems)));
-    return out;
-}
 
 bool six_digits(std::string_view code) {
     return code.size() == kCodeDigits &&
@@ -89,27 +60,24 @@ std::string PasswordReset::recovery_digest(std::string_view user_id, std::string
     return key_.digest("recovery-code", value);
 }
 
-Result PasswordReset::forgot_password(const http::Request& request) {
-    auto fields = text_fields(request, {"email"});
-    if (!fields)
-        return std::unexpected(fields.error());
-    const std::string email = text::to_lower(text::trim((*fields)[0]));
+std::expected<void, ApiError> PasswordReset::forgot_password(const std::string& typed_email) {
+    const std::string email = text::to_lower(text::trim(typed_email));
     if (!is_valid_email(email))
         return std::unexpected(
-            errors::validation({{"Geçerli bir e-posta adresi girin.", "email"}}));
+            http::errors::validation({{"Geçerli bir e-posta adresi girin.", "email"}}));
     if (!mailer_.configured())
         return std::unexpected(errors::password_reset_unavailable());
 
     auto mail = db_.transact<std::optional<ResetMail>>(
         [&](pqxx::work& tx) -> std::expected<std::optional<ResetMail>, ApiError> {
-            db::CredentialStore store(tx);
+            CredentialStore store(tx);
             store.prune();
             if (store.code_requests_since(email, std::chrono::hours(1)) >=
                 settings_.code_requests_per_hour) {
                 return std::nullopt;
             }
             store.retire_codes(email);
-            const auto user = db::UserStore(tx).find_by_email(email);
+            const auto user = UserStore(tx).find_by_email(email);
             if (!user || !user->is_active) {
                 // Recorded all the same: guesses against this address then run out alike.
                 store.insert_code(email, std::nullopt, std::nullopt, settings_.code_lifetime);
@@ -144,15 +112,13 @@ Result PasswordReset::forgot_password(const http::Request& request) {
             log::info("auth", "reset code sent for user {}", m.user_id);
         }
     }
-    return http::ok(Json{{"requested", true}});
+    return {};
 }
 
-Result PasswordReset::verify_code(const http::Request& request) {
-    auto fields = text_fields(request, {"email", "code"});
-    if (!fields)
-        return std::unexpected(fields.error());
-    const std::string email = text::to_lower(text::trim((*fields)[0]));
-    const std::string code(text::trim((*fields)[1]));
+std::expected<std::string, ApiError> PasswordReset::verify_code(const std::string& typed_email,
+                                                                const std::string& typed_code) {
+    const std::string email = text::to_lower(text::trim(typed_email));
+    const std::string code(text::trim(typed_code));
     if (!six_digits(code))
         return std::unexpected(errors::reset_code_invalid());
     const std::string candidate = code_digest(email, code);
@@ -164,7 +130,7 @@ Result PasswordReset::verify_code(const http::Request& request) {
     };
     const std::string token = random_token();
     auto result = db_.transact<Verified>([&](pqxx::work& tx) -> std::expected<Verified, ApiError> {
-        db::CredentialStore store(tx);
+        CredentialStore store(tx);
         const auto row = store.current_code(email);
         if (!row)
             return Verified{};
@@ -193,27 +159,17 @@ Result PasswordReset::verify_code(const http::Request& request) {
         case Outcome::verified:
             break;
     }
-    return http::ok(Json{{"token", result->token}});
+    return result->token;
 }
 
-Result PasswordReset::reset_password(const http::Request& request) {
-    const auto body = request.json_object();
-    if (!body)
-        return std::unexpected(body.error());
-    const auto token_field = body->find("token");
-    const auto password_field = body->find("new_password");
-    if (token_field == body->end() || !token_field->is_string() ||
-        text::trim(token_field->get<std::string>()).empty()) {
+std::expected<void, ApiError> PasswordReset::reset_password(const std::string& token,
+                                                            const std::string& password) {
+    if (text::trim(token).empty())
         return std::unexpected(errors::reset_token_invalid());
-    }
-    if (password_field == body->end() || !password_field->is_string()) {
-        return std::unexpected(errors::validation({{"new_password zorunludur.", "new_password"}}));
-    }
-    const std::string digest = sha256_hex(text::trim(token_field->get<std::string>()));
-    const std::string password = password_field->get<std::string>();
+    const std::string digest = sha256_hex(text::trim(token));
 
-    const auto check = [](const std::optional<db::OneTimeTokenRow>& row)
-        -> std::expected<db::OneTimeTokenRow, ApiError> {
+    const auto check =
+        [](const std::optional<OneTimeTokenRow>& row) -> std::expected<OneTimeTokenRow, ApiError> {
         if (!row)
             return std::unexpected(errors::reset_token_invalid());
         if (row->used)
@@ -224,35 +180,34 @@ Result PasswordReset::reset_password(const http::Request& request) {
     };
     // The token's fate is told before the password's: a dead link needs a new request whatever
     // was typed.
-    auto live = db_.transact<db::OneTimeTokenRow>(
-        [&](pqxx::work& tx) { return check(db::CredentialStore(tx).reset_token(digest)); });
+    auto live = db_.transact<OneTimeTokenRow>(
+        [&](pqxx::work& tx) { return check(CredentialStore(tx).reset_token(digest)); });
     if (!live)
         return std::unexpected(live.error());
-    if (password.find('\0') != std::string::npos || !password_meets_policy(password))
+    if (!password_meets_policy(password))
         return std::unexpected(errors::password_too_weak());
 
     auto hash = hasher_.hash(password);
     if (!hash) {
         log::error("auth", "{}", hash.error());
-        return std::unexpected(errors::internal());
+        return std::unexpected(http::errors::internal());
     }
-    auto user =
-        db_.transact<db::UserRow>([&](pqxx::work& tx) -> std::expected<db::UserRow, ApiError> {
-            db::CredentialStore store(tx);
-            // Locked now: of two uses of one token only the first gets past this line.
-            auto row = check(store.reset_token(digest));
-            if (!row)
-                return std::unexpected(row.error());
-            db::UserStore users(tx);
-            auto found = users.find(row->user_id);
-            if (!found || !found->is_active)
-                return std::unexpected(errors::reset_token_invalid());
-            users.set_password(found->id, *hash);
-            store.use_reset_token(row->id);
-            store.void_reset_state(found->id);
-            db::SessionStore(tx).revoke_all(found->id);
-            return *found;
-        });
+    auto user = db_.transact<UserRow>([&](pqxx::work& tx) -> std::expected<UserRow, ApiError> {
+        CredentialStore store(tx);
+        // Locked now: of two uses of one token only the first gets past this line.
+        auto row = check(store.reset_token(digest));
+        if (!row)
+            return std::unexpected(row.error());
+        UserStore users(tx);
+        auto found = users.find(row->user_id);
+        if (!found || !found->is_active)
+            return std::unexpected(errors::reset_token_invalid());
+        users.set_password(found->id, *hash);
+        store.use_reset_token(row->id);
+        store.void_reset_state(found->id);
+        SessionStore(tx).revoke_all(found->id);
+        return *found;
+    });
     if (!user)
         return std::unexpected(user.error());
 
@@ -260,16 +215,13 @@ Result PasswordReset::reset_password(const http::Request& request) {
     if (user->email)
         throttle_.clear_identity(*user->email);
     log::info("auth", "password of user {} reset", user->id);
-    return http::ok(Json{{"password_reset", true}});
+    return {};
 }
 
-Result PasswordReset::redeem_recovery_code(const http::Request& request) {
-    auto fields = text_fields(request, {"username", "code"});
-    if (!fields)
-        return std::unexpected(fields.error());
-    const std::string username = text::to_lower(text::trim((*fields)[0]));
-    const std::string code = normalise_recovery_code((*fields)[1]);
-    const std::string& client = request.remote_addr;
+std::expected<std::string, ApiError> PasswordReset::redeem_recovery_code(
+    const std::string& typed_username, const std::string& typed_code, const std::string& client) {
+    const std::string username = text::to_lower(text::trim(typed_username));
+    const std::string code = normalise_recovery_code(typed_code);
     const std::string identity = "recovery\n" + username;
 
     if (const auto wait = throttle_.blocked_for(client, identity)) {
@@ -279,11 +231,11 @@ Result PasswordReset::redeem_recovery_code(const http::Request& request) {
 
     const std::string token = random_token();
     auto redeemed = db_.transact<bool>([&](pqxx::work& tx) -> std::expected<bool, ApiError> {
-        const auto user = db::UserStore(tx).find_by_username(username);
+        const auto user = UserStore(tx).find_by_username(username);
         const bool usable = user && user->is_active;
-        db::CredentialStore store(tx);
+        CredentialStore store(tx);
         const auto codes =
-            usable ? store.unused_recovery_codes(user->id) : std::vector<db::RecoveryCodeRow>{};
+            usable ? store.unused_recovery_codes(user->id) : std::vector<RecoveryCodeRow>{};
         const std::string candidate = recovery_digest(usable ? user->id : kNobody, code);
         std::optional<std::string> matched;
         for (const auto& c : codes) {
@@ -305,33 +257,34 @@ Result PasswordReset::redeem_recovery_code(const http::Request& request) {
     }
     throttle_.record_success(client, identity);
     log::info("auth", "recovery code redeemed from {}", client);
-    return http::ok(Json{{"token", token}});
+    return token;
 }
 
-Result PasswordReset::generate_recovery_codes(const Principal& p) {
+std::expected<std::vector<std::string>, ApiError> PasswordReset::generate_recovery_codes(
+    const Caller& caller) {
     std::vector<std::string> codes;
     std::vector<std::string> digests;
     for (int i = 0; i < settings_.recovery_codes; ++i) {
         codes.push_back(random_recovery_code());
-        digests.push_back(recovery_digest(p.user().id, normalise_recovery_code(codes.back())));
+        digests.push_back(recovery_digest(caller.user_id, normalise_recovery_code(codes.back())));
     }
     auto done = db_.transact<bool>([&](pqxx::work& tx) -> std::expected<bool, ApiError> {
-        db::CredentialStore(tx).replace_recovery_codes(p.user().id, digests);
+        CredentialStore(tx).replace_recovery_codes(caller.user_id, digests);
         return true;
     });
     if (!done)
         return std::unexpected(done.error());
-    log::info("auth", "new recovery codes for user {}", p.user().id);
-    return http::ok(Json{{"codes", codes}});
+    log::info("auth", "new recovery codes for user {}", caller.user_id);
+    return codes;
 }
 
-Result PasswordReset::recovery_codes_status(const Principal& p) {
+std::expected<int, ApiError> PasswordReset::recovery_codes_status(const Caller& caller) {
     auto remaining = db_.transact<int>([&](pqxx::work& tx) -> std::expected<int, ApiError> {
-        return db::CredentialStore(tx).remaining_recovery_codes(p.user().id);
+        return CredentialStore(tx).remaining_recovery_codes(caller.user_id);
     });
     if (!remaining)
         return std::unexpected(remaining.error());
-    return http::ok(Json{{"has_codes", *remaining > 0}, {"remaining", *remaining}});
+    return *remaining;
 }
 
 }  // namespace brenvika::auth

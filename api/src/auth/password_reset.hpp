@@ -6,13 +6,15 @@
 
 #include <chrono>
 
-#include "auth/auth_service.hpp"
+#include <string>
+#include <vector>
+
 #include "auth/login_throttle.hpp"
 #include "auth/one_time.hpp"
 #include "auth/password.hpp"
+#include "caller.hpp"
 #include "db/database.hpp"
-#include "http/reply.hpp"
-#include "http/request.hpp"
+#include "http/error.hpp"
 #include "providers/mail.hpp"
 
 namespace brenvika::auth {
@@ -31,12 +33,23 @@ class PasswordReset {
     PasswordReset(db::Database& db, PasswordHasher& hasher, LoginThrottle& throttle,
                   providers::Mailer& mailer, CodeKey key, ResetSettings settings = {});
 
-    http::Result forgot_password(const http::Request& request);
-    http::Result verify_code(const http::Request& request);
-    http::Result reset_password(const http::Request& request);
-    http::Result redeem_recovery_code(const http::Request& request);
-    http::Result generate_recovery_codes(const Principal& principal);
-    http::Result recovery_codes_status(const Principal& principal);
+    // Mails a code and a link when the address belongs to an active user; the same outcome
+    // either way.
+    std::expected<void, http::ApiError> forgot_password(const std::string& email);
+    // A right code gives a reset token.
+    std::expected<std::string, http::ApiError> verify_code(const std::string& email,
+                                                           const std::string& code);
+    std::expected<void, http::ApiError> reset_password(const std::string& token,
+                                                       const std::string& new_password);
+    // A right recovery code gives a reset token; `client` is the address failures are counted by.
+    std::expected<std::string, http::ApiError> redeem_recovery_code(const std::string& username,
+                                                                    const std::string& code,
+                                                                    const std::string& client);
+    // New codes, shown once; they void the earlier ones.
+    std::expected<std::vector<std::string>, http::ApiError> generate_recovery_codes(
+        const Caller& caller);
+    // How many unused codes are left.
+    std::expected<int, http::ApiError> recovery_codes_status(const Caller& caller);
 
   private:
     std::string code_digest(std::string_view email, std::string_view code) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "auth/errors.hpp"
 #include "text.hpp"
 
 namespace brenvika::auth {
@@ -65,72 +66,30 @@ bool is_supported_base_currency(std::string_view code) {
     return std::find(kBaseCurrencies.begin(), kBaseCurrencies.end(), code) != kBaseCurrencies.end();
 }
 
-std::expected<RegistrationForm, http::ApiError> parse_registration(const http::Json& body) {
+std::expected<RegistrationForm, http::ApiError> check_registration(RegistrationForm form) {
     std::vector<http::ErrorDetail> problems;
-    const auto string_field = [&](const char* key, bool required) -> std::optional<std::string> {
-        const auto it = body.find(key);
-        if (it == body.end() || it->is_null()) {
-            if (required)
-                problems.push_back({std::string(key) + " zorunludur.", key});
-            return std::nullopt;
-        }
-        if (!it->is_string()) {
-            problems.push_back({std::string(key) + " metin olmalıdır.", key});
-            return std::nullopt;
-        }
-        auto value = it->get<std::string>();
-        // The database takes no NUL in text, and the driver would cut the value there.
-        if (value.find('\0') != std::string::npos) {
-            problems.push_back({std::string(key) + " geçersiz karakter içeriyor.", key});
-            return std::nullopt;
-        }
-        return value;
-    };
-
-    RegistrationForm form;
-    const auto company = string_field("company_name", true);
-    const auto owner = string_field("owner_name", true);
-    const auto username = string_field("username", true);
-    const auto email = string_field("email", true);
-    const auto password = string_field("password", true);
-    const auto currency = string_field("base_currency", false);
-
-    if (company) {
-        form.company_name = std::string(text::trim(*company));
-        if (code_points(form.company_name) < 2 || code_points(form.company_name) > kMaxNameLength) {
-            problems.push_back(
-                {"Şirket adı 2 ile 200 karakter arasında olmalıdır.", "company_name"});
-        }
-    }
-    if (owner) {
-        form.owner_name = std::string(text::trim(*owner));
-        if (code_points(form.owner_name) < 2 || code_points(form.owner_name) > kMaxNameLength) {
-            problems.push_back(
-                {"Yönetici adı 2 ile 200 karakter arasında olmalıdır.", "owner_name"});
-        }
-    }
-    if (email) {
-        form.email = text::to_lower(text::trim(*email));
-        if (!is_valid_email(form.email)) {
-            problems.push_back({"Geçerli bir e-posta adresi girin.", "email"});
-        }
-    }
+    form.company_name = std::string(text::trim(form.company_name));
+    if (code_points(form.company_name) < 2 || code_points(form.company_name) > kMaxNameLength)
+        problems.push_back({"Şirket adı 2 ile 200 karakter arasında olmalıdır.", "company_name"});
+    form.owner_name = std::string(text::trim(form.owner_name));
+    if (code_points(form.owner_name) < 2 || code_points(form.owner_name) > kMaxNameLength)
+        problems.push_back({"Yönetici adı 2 ile 200 karakter arasında olmalıdır.", "owner_name"});
+    form.email = text::to_lower(text::trim(form.email));
+    if (!is_valid_email(form.email))
+        problems.push_back({"Geçerli bir e-posta adresi girin.", "email"});
     if (!problems.empty())
         return std::unexpected(http::errors::validation(std::move(problems)));
 
-    form.username = text::to_lower(*username);
+    form.username = text::to_lower(form.username);
     if (!is_valid_username(form.username))
-        return std::unexpected(http::errors::invalid_username());
+        return std::unexpected(errors::invalid_username());
 
-    form.base_currency = currency ? std::string(text::trim(*currency)) : "TRY";
-    if (!is_supported_base_currency(form.base_currency)) {
-        return std::unexpected(http::errors::unsupported_base_currency());
-    }
+    form.base_currency = std::string(text::trim(form.base_currency.value_or("TRY")));
+    if (!is_supported_base_currency(*form.base_currency))
+        return std::unexpected(errors::unsupported_base_currency());
 
-    form.password = *password;
-    if (!password_meets_policy(form.password)) {
-        return std::unexpected(http::errors::password_too_weak());
-    }
+    if (!password_meets_policy(form.password))
+        return std::unexpected(errors::password_too_weak());
     return form;
 }
 

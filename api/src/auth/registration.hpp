@@ -2,25 +2,28 @@
 // The company-registration form (setup and register) and the password policy.
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "http/reply.hpp"
+#include "http/error.hpp"
 
 namespace brenvika::auth {
 
 struct RegistrationForm {
-    std::string company_name;   // trimmed
-    std::string owner_name;     // trimmed
-    std::string username;       // lower-cased
-    std::string email;          // trimmed, lower-cased
-    std::string password;       // as sent
-    std::string base_currency;  // "TRY" when not given
+    std::string company_name;
+    std::string owner_name;
+    std::string username;
+    std::string email;
+    std::string password;
+    std::optional<std::string> base_currency;
 };
 
-// Missing or malformed fields give VALIDATION_ERROR with one detail per field; then
-// INVALID_USERNAME, UNSUPPORTED_BASE_CURRENCY and PASSWORD_TOO_WEAK, in that order.
-std::expected<RegistrationForm, http::ApiError> parse_registration(const http::Json& body);
+// The form as it is kept: names and address trimmed, username and address lower-cased, the base
+// currency "TRY" when not given. Faults of the names and the address give VALIDATION_ERROR with
+// one detail each; then INVALID_USERNAME, UNSUPPORTED_BASE_CURRENCY and PASSWORD_TOO_WEAK, in
+// that order.
+std::expected<RegistrationForm, http::ApiError> check_registration(RegistrationForm form);
 
 // At least 8 characters, an ASCII capital, an ASCII small letter, a digit and an ASCII
 // punctuation character.

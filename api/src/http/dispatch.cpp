@@ -24,11 +24,24 @@ Reply route(const Router& router, const CorsPolicy& cors, Request& request,
         return render(errors::method_not_allowed(wrong->allow));
     }
     const auto& found = std::get<RouteMatch>(match);
-    if (!found.route->handler)
-        return render(errors::not_implemented(found.route->operation));
+    const Route& route = *found.route;
+    if (!route.handler)
+        return render(errors::not_implemented(route.label()));
     request.path_params = found.params;
     try {
-        auto result = found.route->handler(request);
+        // The one place where callers are resolved and their role checked, before family code.
+        std::optional<Caller> caller;
+        if (!route.access.is_public()) {
+            if (!router.resolver())
+                return render(errors::unauthorized());
+            auto resolved = router.resolver()(request);
+            if (!resolved)
+                return render(resolved.error());
+            if (!route.access.allows(resolved->role))
+                return render(errors::forbidden());
+            caller = std::move(*resolved);
+        }
+        auto result = route.handler(Context{request, caller ? &*caller : nullptr});
         return result ? std::move(*result) : render(result.error());
     } catch (const std::exception& e) {
         log::error("http", "{} {} failed: {}", request.method, request.path, e.what());

@@ -5,29 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include <expected>
-#include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "http/error.hpp"
 
 namespace brenvika::http {
 
 using Json = nlohmann::json;
-
-struct ErrorDetail {
-    std::string message;
-    std::string field;  // left out of the answer when empty
-};
-
-// An HTTP-shaped failure. Services return these; only the renderer builds error answers. The
-// message is shown to the user as it is, so it is a stable Turkish sentence, never a driver text.
-struct ApiError {
-    int status = 500;
-    std::string code;
-    std::string message;
-    std::vector<ErrorDetail> details;
-    std::vector<std::pair<std::string, std::string>> headers;
-};
 
 struct Reply {
     int status = 200;
@@ -45,47 +30,5 @@ inline Reply ok_list(Json data, Json meta) {
 }
 
 Json error_body(const ApiError& error);
-
-namespace errors {
-ApiError not_found();
-ApiError method_not_allowed(std::string allow);
-ApiError not_implemented(std::string_view operation);
-ApiError origin_not_allowed();
-ApiError invalid_json();
-ApiError validation(std::vector<ErrorDetail> details);
-ApiError internal();
-ApiError database_unavailable();
-ApiError server_busy();
-ApiError unauthorized();
-ApiError token_expired();
-ApiError token_invalid();
-ApiError invalid_credentials();
-ApiError too_many_attempts(long retry_after_seconds);
-ApiError username_taken();
-ApiError email_taken();
-ApiError invalid_username();
-ApiError unsupported_base_currency();
-ApiError password_too_weak();
-ApiError setup_already_completed();
-ApiError reset_code_invalid();
-ApiError reset_code_exhausted();
-ApiError reset_token_invalid();
-ApiError reset_token_used();
-ApiError reset_token_expired();
-ApiError password_reset_unavailable();
-ApiError recovery_code_invalid();
-ApiError mail_unavailable();
-ApiError mail_send_failed();
-ApiError verification_link_invalid();
-ApiError verification_link_expired();
-ApiError google_not_configured();
-ApiError google_invalid_token();
-ApiError google_unavailable();
-ApiError google_email_not_verified();
-ApiError google_not_registered();
-ApiError google_already_registered();
-ApiError social_link_email_unverified();
-ApiError from_http_status(int status);  // the server library's own failures (bad request …)
-}  // namespace errors
 
 }  // namespace brenvika::http

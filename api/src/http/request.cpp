@@ -24,13 +24,4 @@ std::optional<std::string> Request::query_value(std::string_view name) const {
     return it->second;
 }
 
-std::expected<Json, ApiError> Request::json_object() const {
-    if (body.find_first_not_of(" \t\r\n") == std::string::npos)
-        return Json::object();
-    Json parsed = Json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return std::unexpected(errors::invalid_json());
-    return parsed;
-}
-
 }  // namespace brenvika::http

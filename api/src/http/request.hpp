@@ -27,8 +27,6 @@ struct Request {
 
     std::optional<std::string> header(std::string_view name) const;
     std::optional<std::string> query_value(std::string_view name) const;
-    // The body as a JSON object; an empty body counts as {}.
-    std::expected<Json, ApiError> json_object() const;
 };
 
 }  // namespace brenvika::http

@@ -1,5 +1,7 @@
 #include "http/router.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "text.hpp"
@@ -27,12 +29,22 @@ std::optional<std::vector<std::string>> split_path(std::string_view raw_path) {
     return out;
 }
 
-void Router::add(std::string method, std::string_view pattern, std::string operation,
-                 Handler handler) {
-    Route route{
-        std::move(method), std::string(pattern), {}, std::move(operation), std::move(handler)};
-    // Patterns are ours, never outside input: split them without decoding.
-    std::string_view rest = pattern;
+bool Route::serves(std::string_view operation) const {
+    return std::find(operations.begin(), operations.end(), operation) != operations.end();
+}
+
+std::string Route::label() const {
+    std::string out;
+    for (const auto& op : operations)
+        out += (out.empty() ? "" : "/") + op;
+    return out;
+}
+
+namespace {
+
+// Patterns are ours, never outside input: split them without decoding.
+std::vector<Route::Segment> pattern_segments(std::string_view rest) {
+    std::vector<Route::Segment> segments;
     if (!rest.empty() && rest.front() == '/')
         rest.remove_prefix(1);
     if (!rest.empty() && rest.back() == '/')
@@ -41,26 +53,77 @@ void Router::add(std::string method, std::string_view pattern, std::string opera
         const auto slash = rest.find('/');
         const auto seg = rest.substr(0, slash);
         if (seg.size() > 2 && seg.front() == '{' && seg.back() == '}') {
-            route.segments.push_back({std::string(seg.substr(1, seg.size() - 2)), true});
+            segments.push_back({std::string(seg.substr(1, seg.size() - 2)), true});
         } else {
-            route.segments.push_back({std::string(seg), false});
+            segments.push_back({std::string(seg), false});
         }
         if (slash == std::string_view::npos)
             break;
         rest.remove_prefix(slash + 1);
     }
-    routes_.push_back(std::move(route));
+    return segments;
 }
 
-bool Router::implement(std::string_view operation, Handler handler) {
-    bool found = false;
-    for (auto& route : routes_) {
-        if (route.operation == operation) {
-            route.handler = handler;
-            found = true;
-        }
+// The same paths match both: the same literals at the same places, parameters anywhere else.
+bool same_shape(const std::vector<Route::Segment>& a, const std::vector<Route::Segment>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].is_param != b[i].is_param || (!a[i].is_param && a[i].text != b[i].text))
+            return false;
     }
-    return found;
+    return true;
+}
+
+}  // namespace
+
+void Router::add(std::string method, std::string_view pattern, std::string operation, Access access,
+                 Handler handler) {
+    auto segments = pattern_segments(pattern);
+    for (auto& route : routes_) {
+        if (route.method != method || !same_shape(route.segments, segments))
+            continue;
+        if (route.segments != segments) {
+            faults_.push_back(
+                fmt::format("{} {} and {} match the same paths", method, route.pattern, pattern));
+            break;
+        }
+        route.operations.push_back(std::move(operation));
+        if (handler)
+            implement(route.operations.back(), access, std::move(handler));
+        return;
+    }
+    routes_.push_back(Route{std::move(method),
+                            std::string(pattern),
+                            std::move(segments),
+                            {std::move(operation)},
+                            access,
+                            std::move(handler)});
+}
+
+void Router::implement(std::string_view operation, Access access, Handler handler) {
+    for (auto& route : routes_) {
+        if (!route.serves(operation))
+            continue;
+        if (route.handler) {
+            faults_.push_back(fmt::format("{} {} ({}) is implemented twice", route.method,
+                                          route.pattern, route.label()));
+            return;
+        }
+        route.access = access;
+        route.handler = std::move(handler);
+        return;
+    }
+    faults_.push_back(fmt::format("no route for the operation \"{}\"", operation));
+}
+
+std::expected<void, std::string> Router::check() const {
+    if (faults_.empty())
+        return {};
+    std::string all;
+    for (const auto& f : faults_)
+        all += (all.empty() ? "" : "; ") + f;
+    return std::unexpected(all);
 }
 
 MatchResult Router::match(std::string_view method, std::string_view raw_path) const {

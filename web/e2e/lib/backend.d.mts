@@ -1,7 +1,13 @@
 // Types of backend.mjs for the interface's TypeScript tests.
 export const API_EXE: string;
+export const PASSWORD: string;
 export function backend_available(): boolean;
 export function free_port(): Promise<number>;
+export interface PortReservation {
+  port: number;
+  release(): Promise<void>;
+}
+export function reserve_port(): Promise<PortReservation>;
 export interface Backend {
   apiUrl: string;
   origin: string;
@@ -9,9 +15,11 @@ export interface Backend {
   sql(text: string): Promise<string>;
   mails(): Array<{ to: string; subject: string; text: string }>;
   googleKnows(plan: unknown): void;
+  setNow(time: Date | string | number | null): void;
   stop(): Promise<void>;
 }
-export function start_backend(options?: { origins?: string[]; standIns?: boolean }): Promise<Backend>;
+export function start_backend(options?: { origins?: string[]; standIns?: boolean; apiPort?: PortReservation }): Promise<Backend>;
+export type Role = 'OWNER' | 'VIEWER' | 'CRAFTSMAN';
 export interface Session {
   token: string;
   userId: string;
@@ -19,5 +27,13 @@ export interface Session {
   role: string;
   companyId: string;
 }
+export interface Company {
+  id: string;
+  name: string;
+  users: Record<Role, { username: string; name: string }>;
+  sessions: Record<Role, Session>;
+}
+export function sign_in(backend: Backend, username: string, password?: string): Promise<Session>;
+export function seed_company(backend: Backend, options?: { name?: string; prefix?: string }): Promise<Company>;
 export function sign_in_each_role(backend: Backend): Promise<Record<string, Session>>;
 export function persisted_auth(session: Partial<Session>): string;

@@ -1,6 +1,7 @@
 // The real brenvika-api in front of a throwaway PostgreSQL cluster (run as the unprivileged user
-// vosttest), started and stopped through scripts/test-backend. Parameters (environment):
-// VOST_API_EXE (the built service; default <repo>/build/bin/brenvika-api), VOST_TEST_PG_PORT and
+// vosttest), started and stopped through scripts/test-backend, and a company seeded through the
+// service's own operations. Parameters (environment): VOST_API_EXE (the service's test build,
+// whose "now" tests can set; default <repo>/build/test-bin/brenvika-api), VOST_TEST_PG_PORT and
 // VOST_TEST_API_PORT (0 or unset = any free port).
 import { execFile } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -27,6 +28,20 @@ export function free_port() {
   });
 }
 
+/**
+ * A free port held until `release()`, for a setting that must name the service's port before the
+ * service starts (a build of the standalone edition): nobody else can take it meanwhile.
+ */
+export function reserve_port() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ port: server.address().port, release: () => new Promise((r) => server.close(() => r())) });
+    });
+  });
+}
+
 function pg_bin() {
   const versions = readdirSync('/usr/lib/postgresql').sort((a, b) => Number(a) - Number(b));
   return `/usr/lib/postgresql/${versions.at(-1)}/bin`;
@@ -38,22 +53,29 @@ function pg_bin() {
  * instead of Google; then `mails()` reads what it would have sent and `googleKnows(plan)` writes
  * what Google would answer ({codes: [{code, code_verifier, redirect_uri, id_token}],
  * id_tokens: {<token>: {sub, email, email_verified, name}}}).
+ * `apiPort`: a port of reserve_port(), released just before the service takes it.
  * Resolves to { apiUrl, origin (of the service), databaseUrl, sql(text), mails(), googleKnows(),
- * stop() }.
+ * setNow(time), stop() }. setNow(time) sets the service's "now" to `time` (a Date or date text;
+ * it then runs on; null: the real time again).
  */
-export async function start_backend({ origins = [], standIns = false } = {}) {
+export async function start_backend({ origins = [], standIns = false, apiPort: reserved = null } = {}) {
   const pgPort = Number(process.env.VOST_TEST_PG_PORT || 0) || (await free_port());
-  const apiPort = Number(process.env.VOST_TEST_API_PORT || 0) || (await free_port());
   const dir = mkdtempSync('/tmp/vost-e2e-');
   const mailFile = join(dir, 'mail.jsonl');
   const googleFile = join(dir, 'google.json');
+  // How far the service's clock is ahead of the real one, in milliseconds (api/src/clock_for_tests.hpp).
+  const clockFile = join(dir, 'clock');
   const env = {
     ...process.env,
     CORS_ORIGIN: ['vost://localhost', 'http://vost.localhost', 'https://vost.localhost', ...origins].join(','),
     LOG_LEVEL: 'warn',
     MAIL_PROVIDER: standIns ? `record:${mailFile}` : '',
     GOOGLE_PROVIDER: standIns ? `standin:${googleFile}` : '',
+    BRENVIKA_TEST_CLOCK: clockFile,
   };
+  let apiPort = reserved?.port;
+  if (reserved) await reserved.release();
+  else apiPort = Number(process.env.VOST_TEST_API_PORT || 0) || (await free_port());
   let out;
   try {
     ({ stdout: out } = await run(script, ['start', dir, String(pgPort), String(apiPort), API_EXE], { env }));
@@ -74,6 +96,9 @@ export async function start_backend({ origins = [], standIns = false } = {}) {
     },
     googleKnows(plan) {
       writeFileSync(googleFile, JSON.stringify(plan));
+    },
+    setNow(time) {
+      writeFileSync(clockFile, time === null ? '' : String(new Date(time).getTime() - Date.now()));
     },
     async sql(text) {
       const { stdout } = await run(`${pg_bin()}/psql`, [values.DATABASE_URL, '-X', '-q', '-A', '-t', '-v', 'ON_ERROR_STOP=1', '-c', text]);
@@ -97,31 +122,60 @@ async function call(apiUrl, path, body) {
   return json.data;
 }
 
-const PASSWORD = 'Kuyumcu!2026';
+export const PASSWORD = 'Kuyumcu!2026';
+
+const session_of = (s) => ({ token: s.token, userId: s.user_id, name: s.name, role: s.role, companyId: s.company_id });
+
+/** Signs `username` in through the service: the fields a session starts with. */
+export async function sign_in(backend, username, password = PASSWORD) {
+  return session_of(await call(backend.apiUrl, '/auth/login', { username, password }));
+}
+
+/**
+ * A company registered through the service (POST /auth/register) with a viewer and a craftsman
+ * beside its owner, each signed in through the service. `prefix` keeps the user names of several
+ * companies of one service apart. Resolves to { id, name, users: role → { username, name },
+ * sessions: role → session fields }.
+ */
+export async function seed_company(backend, { name = 'Altın Kuyumculuk Ltd.', prefix = '' } = {}) {
+  const users = {
+    OWNER: { username: `${prefix}ayse`, name: 'Ayşe Yılmaz' },
+    VIEWER: { username: `${prefix}izleyici`, name: 'Mehmet Demir' },
+    CRAFTSMAN: { username: `${prefix}usta`, name: 'Hasan Usta' },
+  };
+  const owner = await call(backend.apiUrl, '/auth/register', {
+    company_name: name,
+    owner_name: users.OWNER.name,
+    username: users.OWNER.username,
+    email: `${users.OWNER.username}@example.com`,
+    password: PASSWORD,
+  });
+  await insert_staff_without_an_operation(backend, owner.company_id, { VIEWER: users.VIEWER, CRAFTSMAN: users.CRAFTSMAN });
+  const sessions = { OWNER: session_of(owner) };
+  for (const role of ['VIEWER', 'CRAFTSMAN']) sessions[role] = await sign_in(backend, users[role].username);
+  return { id: owner.company_id, name, users, sessions };
+}
+
+/**
+ * The one seed that goes round the service: it has no operation yet that adds a user of a role,
+ * so the staff are written into the table with the owner's password hash. Replace it with that
+ * operation once the service has it.
+ */
+async function insert_staff_without_an_operation(backend, companyId, staff) {
+  const quote = (text) => `'${String(text).replaceAll("'", "''")}'`;
+  for (const [role, { username, name }] of Object.entries(staff)) {
+    await backend.sql(`INSERT INTO users (company_id, username, name, role, password_hash)
+      SELECT company_id, ${quote(username)}, ${quote(name)}, ${quote(role)}, password_hash
+      FROM users WHERE company_id = ${quote(companyId)} AND role = 'OWNER'`);
+  }
+}
 
 /**
  * One company with a user of each role, each signed in through the service: role → the fields
  * a session starts with (token, userId, name, role, companyId).
  */
 export async function sign_in_each_role(backend) {
-  const owner = await call(backend.apiUrl, '/auth/register', {
-    company_name: 'Altın Kuyumculuk Ltd.',
-    owner_name: 'Ayşe Yılmaz',
-    username: 'ayse',
-    email: 'ayse@example.com',
-    password: PASSWORD,
-  });
-  // The service has no user administration yet: the staff get the owner's password hash.
-  for (const [username, name, role] of [['izleyici', 'Mehmet Demir', 'VIEWER'], ['usta', 'Hasan Usta', 'CRAFTSMAN']]) {
-    await backend.sql(`INSERT INTO users (company_id, username, name, role, password_hash)
-      SELECT company_id, '${username}', '${name}', '${role}', password_hash FROM users WHERE username = 'ayse'`);
-  }
-  const sessions = {};
-  for (const username of ['ayse', 'izleyici', 'usta']) {
-    const s = username === 'ayse' ? owner : await call(backend.apiUrl, '/auth/login', { username, password: PASSWORD });
-    sessions[s.role] = { token: s.token, userId: s.user_id, name: s.name, role: s.role, companyId: s.company_id };
-  }
-  return sessions;
+  return (await seed_company(backend)).sessions;
 }
 
 /** The text redux-persist keeps under persist:auth for a session. */

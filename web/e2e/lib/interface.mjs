@@ -1,12 +1,10 @@
 // The built interface served on loopback, one build per edition, and Debian's Chromium driven
 // through playwright-core. Parameters (environment): VOST_PAGE_PORT (0 = any free port),
 // VOST_CHROMIUM (/usr/bin/chromium), VOST_TEST_TIMEOUT_MS (60000).
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { build, preview } from 'vite';
+import { build_key, cached_build } from './builds.mjs';
 
 export const web = fileURLToPath(new URL('../..', import.meta.url));
 export const timeout = Number(process.env.VOST_TEST_TIMEOUT_MS ?? 60_000);
@@ -23,23 +21,24 @@ export const TIME_ZONE = 'Europe/Istanbul';
 export const START_TIME = new Date('2026-12-17T10:00:00+03:00');
 
 /**
- * Builds the interface as `edition` into a fresh directory and serves it on 127.0.0.1. `env` adds
- * build settings: VITE_* values such as the vault discovery settings or the address of the
- * service on this computer.
+ * Serves the interface built as `edition` on 127.0.0.1. `env` adds build settings: VITE_* values
+ * such as the vault discovery settings or the address of the service on this computer. Each
+ * edition and settings pair is built once per run and shared by every file (lib/builds.mjs).
  */
 export async function serve_interface(edition = 'online', { port = fixedPort, env = {} } = {}) {
-  const outDir = mkdtempSync(join(tmpdir(), `vost-page-${edition}-`));
   const settings = { ...env, VITE_EDITION: edition };
-  const before = Object.fromEntries(Object.keys(settings).map((k) => [k, process.env[k]]));
-  Object.assign(process.env, settings);
-  try {
-    await build({ root: web, logLevel: 'error', build: { outDir, emptyOutDir: true } });
-  } finally {
-    for (const [k, v] of Object.entries(before)) {
-      if (v === undefined) delete process.env[k];
-      else process.env[k] = v;
+  const { outDir, release } = await cached_build(build_key(`interface-${edition}`, settings), async (outDir) => {
+    const before = Object.fromEntries(Object.keys(settings).map((k) => [k, process.env[k]]));
+    Object.assign(process.env, settings);
+    try {
+      await build({ root: web, logLevel: 'error', build: { outDir, emptyOutDir: true } });
+    } finally {
+      for (const [k, v] of Object.entries(before)) {
+        if (v === undefined) delete process.env[k];
+        else process.env[k] = v;
+      }
     }
-  }
+  });
   const server = await preview({
     root: web,
     logLevel: 'error',
@@ -53,7 +52,7 @@ export async function serve_interface(edition = 'online', { port = fixedPort, en
     origin,
     async close() {
       await server.close();
-      rmSync(outDir, { recursive: true, force: true });
+      release();
     },
   };
 }
@@ -63,12 +62,13 @@ export function launch_chromium() {
 }
 
 /**
- * A fresh browser context in Istanbul time with the clock started at START_TIME, and one page.
- * `init` scripts run before the page's own (the fake host goes there).
+ * A fresh browser context in Istanbul time with the clock started at `clock` (true: START_TIME; a
+ * Date or date text: that moment; false: the real time), and one page. `init` scripts run before
+ * the page's own (the fake host goes there).
  */
 export async function open_context(browser, { init = [], clock = true, ...options } = {}) {
   const context = await browser.newContext({ timezoneId: TIME_ZONE, locale: 'tr-TR', ...options });
-  if (clock) await context.clock.install({ time: START_TIME });
+  if (clock) await context.clock.install({ time: clock === true ? START_TIME : new Date(clock) });
   for (const [script, arg] of init) await context.addInitScript(script, arg);
   const page = await context.newPage();
   page.setDefaultTimeout(timeout);

@@ -1,4 +1,4 @@
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useMemo, type ReactNode } from 'react';
 import { I18nextProvider, useTranslation } from 'react-i18next';
 import { Provider } from 'react-redux';
 import { HashRouter } from 'react-router';
@@ -9,6 +9,7 @@ import { set_sound_enabled } from '../sound/sounds';
 import { useAppSelector } from '../store/hooks';
 import type { AppStore } from '../store/store';
 import { StatCardVariantContext } from '../ui/stat-card';
+import { KitTextsProvider } from '../ui/texts';
 import { Toaster } from '../ui/toast';
 import { TooltipProvider } from '../ui/tooltip';
 import { StartupGate } from './startup/StartupGate';
@@ -26,14 +27,18 @@ function SoundSwitch() {
   return null;
 }
 
-/** What the kit shows that comes from the app: the user's look for stat cards, the toasts' texts. */
+/** What the kit shows that comes from the app: the user's look for stat cards, the kit's texts. */
 function KitSettings({ children }: { children: ReactNode }) {
   const { t } = useTranslation();
   const statCardVariant = useAppSelector((s) => s.settings.statCardVariant);
+  const loading = t('common:loadingLabel');
+  const texts = useMemo(() => ({ loading }), [loading]);
   return (
     <StatCardVariantContext.Provider value={statCardVariant}>
-      {children}
-      <Toaster closeLabel={t('common:close')} />
+      <KitTextsProvider value={texts}>
+        {children}
+        <Toaster closeLabel={t('common:close')} />
+      </KitTextsProvider>
     </StatCardVariantContext.Provider>
   );
 }

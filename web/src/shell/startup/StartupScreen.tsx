@@ -38,7 +38,7 @@ export function StartupScreen({ view }: { view: StartupView }) {
       <pre className="bv-startup-message">{error.message.split('\n').slice(0, MESSAGE_LINES).join('\n')}</pre>
       {view.logDir && (
         <p className="bv-startup-logs">
-          Günlük dosyaları: <code>{view.logDir}</code>
+          {t('common:logFiles')} <code>{view.logDir}</code>
         </p>
       )}
       <p className="bv-startup-hint">{t('common:contactSupport')}</p>

@@ -68,7 +68,7 @@ export function RequiredUpdateScreen() {
         <div className="bv-required-update-version">
           <ProgressRing percent={percent} />
           <span>
-            v{info.version}
+            {t('common:versionTag', { version: info.version })}
             {date && <span className="bv-muted"> · {date}</span>}
           </span>
         </div>

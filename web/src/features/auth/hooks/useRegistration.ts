@@ -131,8 +131,8 @@ export function useRegistration() {
     submitting,
     registerWithGoogle,
     googleBusy: google.pending || googleRegisterState.isLoading,
-    /** The service's message for a field, when its last answer pointed at it. */
-    fieldError: (field: ServerField) => (serverError?.field === field ? serverError.message : undefined),
+    /** The service's message under the field its last answer pointed at. */
+    fieldErrors: (serverError ? { [serverError.field]: serverError.message } : {}) as Partial<Record<ServerField, string>>,
   };
 }
 

@@ -2,14 +2,17 @@ import { describe, expect, it } from 'vitest';
 import {
   EMPTY_REGISTRATION,
   account_step_valid,
+  account_warnings,
   company_name_valid,
   currency_label,
   email_valid,
   google_company_name,
   owner_name_valid,
+  repeat_differs,
   sanitize_username,
   server_field_of,
   setup_request,
+  step_state,
   username_valid,
 } from './registrationRules';
 
@@ -55,6 +58,28 @@ describe('registration fields', () => {
     expect(account_step_valid({ ...form, confirmPassword: 'Kuyumcu!8' })).toBe(false);
     expect(account_step_valid({ ...form, password: 'kuyumcu!9', confirmPassword: 'kuyumcu!9' })).toBe(false);
     expect(account_step_valid({ ...form, ownerName: 'A' })).toBe(false);
+  });
+
+  it.each([
+    ['nothing typed yet', {}, {}],
+    ['every field wrong', { ownerName: 'A', username: 'ab', email: 'ali@firma' }, { ownerName: 'auth:minTwoChars', username: 'auth:minThreeAlnum', email: 'subcompanies:invalidEmail' }],
+    ['every field right', { ownerName: 'Ayşe', username: 'ayse', email: 'ayse@example.com' }, {}],
+  ])('warns under the account fields: %s', (_name, typed, warnings) => {
+    const shown = Object.fromEntries(Object.entries(account_warnings({ ...EMPTY_REGISTRATION, ...typed })).filter(([, key]) => key));
+    expect(shown).toEqual(warnings);
+  });
+
+  it.each([
+    ['', '', false],
+    ['Kuyumcu!9', '', false],
+    ['Kuyumcu!9', 'Kuyumcu!', true],
+    ['Kuyumcu!9', 'Kuyumcu!9', false],
+  ])('password %j repeated as %j is shown as different: %j', (password, confirmPassword, differs) => {
+    expect(repeat_differs({ password, confirmPassword })).toBe(differs);
+  });
+
+  it('marks the steps before the current one complete and those after it upcoming', () => {
+    expect([1, 2, 3].map((n) => step_state(n, 2))).toEqual(['complete', 'current', 'upcoming']);
   });
 
   it('sends the names as typed, the username lower-cased and the address trimmed and lower-cased', () => {

@@ -57,6 +57,23 @@ export function account_step_valid(form: RegistrationForm): boolean {
   );
 }
 
+/** The key of the warning under each account field: once something was typed and it is not valid. */
+export function account_warnings(form: RegistrationForm): Partial<Record<'ownerName' | 'username' | 'email', string>> {
+  const warn = (typed: string, valid: boolean, key: string) => (typed !== '' && !valid ? key : undefined);
+  return {
+    ownerName: warn(form.ownerName, owner_name_valid(form.ownerName), 'auth:minTwoChars'),
+    username: warn(form.username, username_valid(form.username), 'auth:minThreeAlnum'),
+    email: warn(form.email, email_valid(form.email), 'subcompanies:invalidEmail'),
+  };
+}
+
+/** The repeated password is shown as different only once something was typed there. */
+export const repeat_differs = (form: Pick<RegistrationForm, 'password' | 'confirmPassword'>) =>
+  form.confirmPassword !== '' && !passwords_match(form);
+
+/** Where a step stands in the step list while `current` is shown. */
+export const step_state = (step: number, current: number) => (step < current ? 'complete' : step === current ? 'current' : 'upcoming');
+
 /** The body of `register` or `setup`. */
 export function setup_request(form: RegistrationForm): SetupRequest {
   return {

@@ -2,25 +2,23 @@ import { useTranslation } from 'react-i18next';
 import { AuthField, AuthInput, AuthPasswordInput, AuthSubmit } from '../../../../ui/auth-field';
 import { Button } from '../../../../ui/button';
 import type { Registration } from '../../hooks/useRegistration';
-import { email_valid, owner_name_valid, passwords_match, sanitize_username, username_valid } from '../../rules/registrationRules';
+import { account_warnings, repeat_differs, sanitize_username } from '../../rules/registrationRules';
 import { enter_moves_to } from '../enterMovesTo';
 import { PasswordStrength } from '../PasswordStrength';
 
 /** Step 2: the owner's name, sign-in name, address and password. */
 export function AccountStep({ r }: { r: Registration }) {
   const { t } = useTranslation();
-  const { form, refs, set, fieldError, shown, setShown } = r;
-  // A field's warning only shows once something was typed.
-  const warning = (typed: string, valid: boolean, key: string, values?: Record<string, unknown>) =>
-    typed !== '' && !valid ? t(key, values) : undefined;
-  const repeatDiffers = form.confirmPassword !== '' && !passwords_match(form);
+  const { form, refs, set, fieldErrors, shown, setShown } = r;
+  const warnings = account_warnings(form);
+  const warning = (key: string | undefined) => key && t(key, { example: t('auth:emailPlaceholder') });
 
   return (
     <form className="bv-auth-form" data-step="account" onSubmit={r.submitAccount} noValidate>
       <AuthField
         label={t('auth:ownerNameLabel')}
         tone="warning"
-        message={warning(form.ownerName, owner_name_valid(form.ownerName), 'auth:minTwoChars')}
+        message={warning(warnings.ownerName)}
       >
         <AuthInput
           ref={refs.ownerName}
@@ -34,8 +32,8 @@ export function AccountStep({ r }: { r: Registration }) {
       </AuthField>
       <AuthField
         label={t('auth:identifierLabelOffline')}
-        tone={fieldError('username') ? 'error' : 'warning'}
-        message={fieldError('username') ?? warning(form.username, username_valid(form.username), 'auth:minThreeAlnum')}
+        tone={fieldErrors.username ? 'error' : 'warning'}
+        message={fieldErrors.username ?? warning(warnings.username)}
       >
         <AuthInput
           ref={refs.username}
@@ -52,11 +50,8 @@ export function AccountStep({ r }: { r: Registration }) {
       </AuthField>
       <AuthField
         label={t('auth:emailLabel')}
-        tone={fieldError('email') ? 'error' : 'warning'}
-        message={
-          fieldError('email') ??
-          warning(form.email, email_valid(form.email), 'subcompanies:invalidEmail', { example: t('auth:emailPlaceholder') })
-        }
+        tone={fieldErrors.email ? 'error' : 'warning'}
+        message={fieldErrors.email ?? warning(warnings.email)}
       >
         <AuthInput
           ref={refs.email}
@@ -81,7 +76,7 @@ export function AccountStep({ r }: { r: Registration }) {
           onKeyDown={enter_moves_to(refs.confirmPassword)}
         />
       </AuthField>
-      <AuthField label={t('auth:passwordRepeatLabel')} tone="error" message={repeatDiffers ? t('settings:passwordsDoNotMatch') : undefined}>
+      <AuthField label={t('auth:passwordRepeatLabel')} tone="error" message={repeat_differs(form) ? t('settings:passwordsDoNotMatch') : undefined}>
         <AuthPasswordInput
           ref={refs.confirmPassword}
           name="confirmPassword"

@@ -1,6 +1,6 @@
 import { Check } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import { REGISTRATION_STEPS, type RegistrationStep } from '../../rules/registrationRules';
+import { REGISTRATION_STEPS, step_state, type RegistrationStep } from '../../rules/registrationRules';
 
 /** Beside the form: the three steps as complete, current or upcoming. */
 export function StepList({ step }: { step: RegistrationStep }) {
@@ -12,7 +12,7 @@ export function StepList({ step }: { step: RegistrationStep }) {
       <ol className="bv-auth-steps" aria-label={t('auth:setupStepsLabel')}>
         {REGISTRATION_STEPS.map((s, i) => {
           const n = i + 1;
-          const state = n < step ? 'complete' : n === step ? 'current' : 'upcoming';
+          const state = step_state(n, step);
           return (
             <li key={s.title} data-state={state} aria-current={state === 'current' ? 'step' : undefined}>
               <span className="bv-auth-step-mark" aria-hidden>

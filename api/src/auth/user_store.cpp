@@ -1,6 +1,6 @@
-#include "db/user_store.hpp"
+#include "auth/user_store.hpp"
 
-namespace brenvika::db {
+namespace brenvika::auth {
 
 namespace {
 
@@ -8,73 +8,73 @@ namespace {
     "id, company_id, username, email, name, role, password_hash, email_verified, " \
     "is_active, extract(epoch FROM created_at)::bigint AS created_at, google_subject"
 
-constexpr Statement kFindForLogin{"user.find_for_login", "SELECT " USER_COLUMNS R"sql(
+constexpr db::Statement kFindForLogin{"user.find_for_login", "SELECT " USER_COLUMNS R"sql(
     FROM users
     WHERE username = $1 OR email = $1
     LIMIT 1
 )sql"};
 
-constexpr Statement kFind{"user.find", "SELECT " USER_COLUMNS R"sql(
+constexpr db::Statement kFind{"user.find", "SELECT " USER_COLUMNS R"sql(
     FROM users WHERE id = $1
 )sql"};
 
-constexpr Statement kFindByUsername{"user.find_by_username", "SELECT " USER_COLUMNS R"sql(
+constexpr db::Statement kFindByUsername{"user.find_by_username", "SELECT " USER_COLUMNS R"sql(
     FROM users WHERE username = $1
 )sql"};
 
-constexpr Statement kFindByEmail{"user.find_by_email", "SELECT " USER_COLUMNS R"sql(
+constexpr db::Statement kFindByEmail{"user.find_by_email", "SELECT " USER_COLUMNS R"sql(
     FROM users WHERE email = $1
 )sql"};
 
-constexpr Statement kFindByGoogleSubject{"user.find_by_google_subject",
-                                         "SELECT " USER_COLUMNS R"sql(
+constexpr db::Statement kFindByGoogleSubject{"user.find_by_google_subject",
+                                             "SELECT " USER_COLUMNS R"sql(
     FROM users WHERE google_subject = $1
 )sql"};
 
-constexpr Statement kUsernameTaken{"user.username_taken", R"sql(
+constexpr db::Statement kUsernameTaken{"user.username_taken", R"sql(
     SELECT EXISTS (SELECT 1 FROM users WHERE username = $1)
 )sql"};
 
-constexpr Statement kEmailTaken{"user.email_taken", R"sql(
+constexpr db::Statement kEmailTaken{"user.email_taken", R"sql(
     SELECT EXISTS (SELECT 1 FROM users WHERE email = $1)
 )sql"};
 
-constexpr Statement kInsert{"user.insert", R"sql(
+constexpr db::Statement kInsert{"user.insert", R"sql(
     INSERT INTO users (company_id, username, email, name, role, password_hash, email_verified,
                        google_subject)
     VALUES ($1, $2, $3, $4, $5, $6, $7, $8)
     RETURNING )sql" USER_COLUMNS};
 
-constexpr Statement kRecordLogin{"user.record_login", R"sql(
+constexpr db::Statement kRecordLogin{"user.record_login", R"sql(
     UPDATE users SET last_login_at = now() WHERE id = $1
 )sql"};
 
-constexpr Statement kSetPassword{"user.set_password", R"sql(
+constexpr db::Statement kSetPassword{"user.set_password", R"sql(
     UPDATE users SET password_hash = $2, updated_at = now() WHERE id = $1
 )sql"};
 
-constexpr Statement kLinkGoogle{"user.link_google", R"sql(
+constexpr db::Statement kLinkGoogle{"user.link_google", R"sql(
     UPDATE users SET google_subject = $2, updated_at = now() WHERE id = $1
 )sql"};
 
-constexpr Statement kMarkEmailVerified{"user.mark_email_verified", R"sql(
+constexpr db::Statement kMarkEmailVerified{"user.mark_email_verified", R"sql(
     UPDATE users SET email_verified = true, updated_at = now() WHERE id = $1 AND email = $2
 )sql"};
 
 #undef USER_COLUMNS
 
-constexpr Statement kStatements[] = {
+constexpr db::Statement kStatements[] = {
     kFindForLogin,        kFind,          kFindByUsername, kFindByEmail,
     kFindByGoogleSubject, kUsernameTaken, kEmailTaken,     kInsert,
     kRecordLogin,         kSetPassword,   kLinkGoogle,     kMarkEmailVerified};
 
-std::string name(const Statement& s) {
+std::string name(const db::Statement& s) {
     return std::string(s.name);
 }
 
 }  // namespace
 
-std::span<const Statement> UserStore::statements() {
+std::span<const db::Statement> UserStore::statements() {
     return kStatements;
 }
 
@@ -138,18 +138,19 @@ bool UserStore::email_taken(std::string_view email) {
 }
 
 UserRow UserStore::insert(const NewUser& user) {
-    return from_row(tx_.exec_prepared1(
-        name(kInsert), user.company_id, user.username, nullable(user.email), user.name, user.role,
-        nullable(user.password_hash), user.email_verified, nullable(user.google_subject)));
+    return from_row(tx_.exec_prepared1(name(kInsert), user.company_id, user.username,
+                                       db::nullable(user.email), user.name, user.role,
+                                       db::nullable(user.password_hash), user.email_verified,
+                                       db::nullable(user.google_subject)));
 }
 
 void UserStore::record_login(std::string_view user_id) {
     tx_.exec_prepared0(name(kRecordLogin), std::string(user_id));
 }
 
-}  // namespace brenvika::db
+}  // namespace brenvika::auth
 
-namespace brenvika::db {
+namespace brenvika::auth {
 
 void UserStore::set_password(std::string_view user_id, std::string_view password_hash) {
     tx_.exec_prepared0(name(kSetPassword), std::string(user_id), std::string(password_hash));
@@ -164,4 +165,4 @@ bool UserStore::mark_email_verified(std::string_view user_id, std::string_view e
                .affected_rows() == 1;
 }
 
-}  // namespace brenvika::db
+}  // namespace brenvika::auth

@@ -1,117 +1,117 @@
-#include "db/credential_store.hpp"
+#include "auth/credential_store.hpp"
 
-namespace brenvika::db {
+namespace brenvika::auth {
 
 namespace {
 
-constexpr Statement kPruneCodes{"cred.prune_codes", R"sql(
+constexpr db::Statement kPruneCodes{"cred.prune_codes", R"sql(
     DELETE FROM password_reset_codes WHERE expires_at < now() - interval '1 day'
 )sql"};
-constexpr Statement kPruneTokens{"cred.prune_tokens", R"sql(
+constexpr db::Statement kPruneTokens{"cred.prune_tokens", R"sql(
     DELETE FROM password_reset_tokens WHERE expires_at < now() - interval '1 day'
 )sql"};
-constexpr Statement kPruneVerifications{"cred.prune_verifications", R"sql(
+constexpr db::Statement kPruneVerifications{"cred.prune_verifications", R"sql(
     DELETE FROM email_verifications WHERE expires_at < now() - interval '1 day'
 )sql"};
 
-constexpr Statement kCodeRequestsSince{"cred.code_requests_since", R"sql(
+constexpr db::Statement kCodeRequestsSince{"cred.code_requests_since", R"sql(
     SELECT count(*) FROM password_reset_codes
     WHERE email = $1 AND created_at > now() - make_interval(secs => $2)
 )sql"};
-constexpr Statement kRetireCodes{"cred.retire_codes", R"sql(
+constexpr db::Statement kRetireCodes{"cred.retire_codes", R"sql(
     UPDATE password_reset_codes SET consumed_at = now() WHERE email = $1 AND consumed_at IS NULL
 )sql"};
-constexpr Statement kInsertCode{"cred.insert_code", R"sql(
+constexpr db::Statement kInsertCode{"cred.insert_code", R"sql(
     INSERT INTO password_reset_codes (email, user_id, code_hash, expires_at)
     VALUES ($1, $2, $3, now() + make_interval(secs => $4))
 )sql"};
-constexpr Statement kCurrentCode{"cred.current_code", R"sql(
+constexpr db::Statement kCurrentCode{"cred.current_code", R"sql(
     SELECT id, user_id, code_hash, attempts FROM password_reset_codes
     WHERE email = $1 AND consumed_at IS NULL AND expires_at > now()
     ORDER BY created_at DESC
     LIMIT 1
     FOR UPDATE
 )sql"};
-constexpr Statement kCountFailedAttempt{"cred.count_failed_attempt", R"sql(
+constexpr db::Statement kCountFailedAttempt{"cred.count_failed_attempt", R"sql(
     UPDATE password_reset_codes SET attempts = attempts + 1 WHERE id = $1
 )sql"};
-constexpr Statement kConsumeCode{"cred.consume_code", R"sql(
+constexpr db::Statement kConsumeCode{"cred.consume_code", R"sql(
     UPDATE password_reset_codes SET consumed_at = now() WHERE id = $1
 )sql"};
 
-constexpr Statement kInsertResetToken{"cred.insert_reset_token", R"sql(
+constexpr db::Statement kInsertResetToken{"cred.insert_reset_token", R"sql(
     INSERT INTO password_reset_tokens (user_id, token_hash, expires_at)
     VALUES ($1, $2, now() + make_interval(secs => $3))
 )sql"};
-constexpr Statement kResetToken{"cred.reset_token", R"sql(
+constexpr db::Statement kResetToken{"cred.reset_token", R"sql(
     SELECT id, user_id, '' AS email, used_at IS NOT NULL AS used, expires_at <= now() AS expired
     FROM password_reset_tokens WHERE token_hash = $1
     FOR UPDATE
 )sql"};
-constexpr Statement kUseResetToken{"cred.use_reset_token", R"sql(
+constexpr db::Statement kUseResetToken{"cred.use_reset_token", R"sql(
     UPDATE password_reset_tokens SET used_at = now() WHERE id = $1
 )sql"};
-constexpr Statement kDropOtherTokens{"cred.drop_other_tokens", R"sql(
+constexpr db::Statement kDropOtherTokens{"cred.drop_other_tokens", R"sql(
     DELETE FROM password_reset_tokens WHERE user_id = $1 AND used_at IS NULL
 )sql"};
-constexpr Statement kRetireUserCodes{"cred.retire_user_codes", R"sql(
+constexpr db::Statement kRetireUserCodes{"cred.retire_user_codes", R"sql(
     UPDATE password_reset_codes SET consumed_at = now() WHERE user_id = $1 AND consumed_at IS NULL
 )sql"};
 
-constexpr Statement kDeleteRecoveryCodes{"cred.delete_recovery_codes", R"sql(
+constexpr db::Statement kDeleteRecoveryCodes{"cred.delete_recovery_codes", R"sql(
     DELETE FROM recovery_codes WHERE user_id = $1
 )sql"};
-constexpr Statement kInsertRecoveryCode{"cred.insert_recovery_code", R"sql(
+constexpr db::Statement kInsertRecoveryCode{"cred.insert_recovery_code", R"sql(
     INSERT INTO recovery_codes (user_id, code_hash) VALUES ($1, $2)
 )sql"};
-constexpr Statement kUnusedRecoveryCodes{"cred.unused_recovery_codes", R"sql(
+constexpr db::Statement kUnusedRecoveryCodes{"cred.unused_recovery_codes", R"sql(
     SELECT id, code_hash FROM recovery_codes WHERE user_id = $1 AND used_at IS NULL
     FOR UPDATE
 )sql"};
-constexpr Statement kUseRecoveryCode{"cred.use_recovery_code", R"sql(
+constexpr db::Statement kUseRecoveryCode{"cred.use_recovery_code", R"sql(
     UPDATE recovery_codes SET used_at = now() WHERE id = $1
 )sql"};
-constexpr Statement kRemainingRecoveryCodes{"cred.remaining_recovery_codes", R"sql(
+constexpr db::Statement kRemainingRecoveryCodes{"cred.remaining_recovery_codes", R"sql(
     SELECT count(*) FROM recovery_codes WHERE user_id = $1 AND used_at IS NULL
 )sql"};
 
-constexpr Statement kInsertVerification{"cred.insert_verification", R"sql(
+constexpr db::Statement kInsertVerification{"cred.insert_verification", R"sql(
     INSERT INTO email_verifications (user_id, email, token_hash, expires_at)
     VALUES ($1, $2, $3, now() + make_interval(secs => $4))
 )sql"};
-constexpr Statement kVerification{"cred.verification", R"sql(
+constexpr db::Statement kVerification{"cred.verification", R"sql(
     SELECT id, user_id, email, used_at IS NOT NULL AS used, expires_at <= now() AS expired
     FROM email_verifications WHERE token_hash = $1
     FOR UPDATE
 )sql"};
-constexpr Statement kUseVerification{"cred.use_verification", R"sql(
+constexpr db::Statement kUseVerification{"cred.use_verification", R"sql(
     UPDATE email_verifications SET used_at = now() WHERE id = $1
 )sql"};
 
-constexpr Statement kStatements[] = {kPruneCodes,
-                                     kPruneTokens,
-                                     kPruneVerifications,
-                                     kCodeRequestsSince,
-                                     kRetireCodes,
-                                     kInsertCode,
-                                     kCurrentCode,
-                                     kCountFailedAttempt,
-                                     kConsumeCode,
-                                     kInsertResetToken,
-                                     kResetToken,
-                                     kUseResetToken,
-                                     kDropOtherTokens,
-                                     kRetireUserCodes,
-                                     kDeleteRecoveryCodes,
-                                     kInsertRecoveryCode,
-                                     kUnusedRecoveryCodes,
-                                     kUseRecoveryCode,
-                                     kRemainingRecoveryCodes,
-                                     kInsertVerification,
-                                     kVerification,
-                                     kUseVerification};
+constexpr db::Statement kStatements[] = {kPruneCodes,
+                                         kPruneTokens,
+                                         kPruneVerifications,
+                                         kCodeRequestsSince,
+                                         kRetireCodes,
+                                         kInsertCode,
+                                         kCurrentCode,
+                                         kCountFailedAttempt,
+                                         kConsumeCode,
+                                         kInsertResetToken,
+                                         kResetToken,
+                                         kUseResetToken,
+                                         kDropOtherTokens,
+                                         kRetireUserCodes,
+                                         kDeleteRecoveryCodes,
+                                         kInsertRecoveryCode,
+                                         kUnusedRecoveryCodes,
+                                         kUseRecoveryCode,
+                                         kRemainingRecoveryCodes,
+                                         kInsertVerification,
+                                         kVerification,
+                                         kUseVerification};
 
-std::string name(const Statement& s) {
+std::string name(const db::Statement& s) {
     return std::string(s.name);
 }
 
@@ -130,7 +130,7 @@ std::optional<OneTimeTokenRow> token_row(const pqxx::result& result) {
 
 }  // namespace
 
-std::span<const Statement> CredentialStore::statements() {
+std::span<const db::Statement> CredentialStore::statements() {
     return kStatements;
 }
 
@@ -152,8 +152,8 @@ void CredentialStore::retire_codes(std::string_view email) {
 void CredentialStore::insert_code(std::string_view email, const std::optional<std::string>& user_id,
                                   const std::optional<std::string>& code_hash,
                                   std::chrono::seconds lifetime) {
-    tx_.exec_prepared0(name(kInsertCode), std::string(email), nullable(user_id),
-                       nullable(code_hash), seconds(lifetime));
+    tx_.exec_prepared0(name(kInsertCode), std::string(email), db::nullable(user_id),
+                       db::nullable(code_hash), seconds(lifetime));
 }
 
 std::optional<ResetCodeRow> CredentialStore::current_code(std::string_view email) {
@@ -236,4 +236,4 @@ void CredentialStore::use_verification(std::string_view verification_id) {
     tx_.exec_prepared0(name(kUseVerification), std::string(verification_id));
 }
 
-}  // namespace brenvika::db
+}  // namespace brenvika::auth

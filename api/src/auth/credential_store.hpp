@@ -13,7 +13,7 @@
 
 #include "db/database.hpp"
 
-namespace brenvika::db {
+namespace brenvika::auth {
 
 struct ResetCodeRow {
     std::string id;
@@ -38,7 +38,7 @@ struct RecoveryCodeRow {
 
 class CredentialStore {
   public:
-    static std::span<const Statement> statements();
+    static std::span<const db::Statement> statements();
 
     explicit CredentialStore(pqxx::transaction_base& tx) : tx_(tx) {}
 
@@ -79,4 +79,4 @@ class CredentialStore {
     pqxx::transaction_base& tx_;
 };
 
-}  // namespace brenvika::db
+}  // namespace brenvika::auth

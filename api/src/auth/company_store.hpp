@@ -11,7 +11,7 @@
 
 #include "db/database.hpp"
 
-namespace brenvika::db {
+namespace brenvika::auth {
 
 struct CompanyRow {
     std::string id;
@@ -25,7 +25,7 @@ struct CompanyRow {
 
 class CompanyStore {
   public:
-    static std::span<const Statement> statements();
+    static std::span<const db::Statement> statements();
 
     explicit CompanyStore(pqxx::transaction_base& tx) : tx_(tx) {}
 
@@ -34,7 +34,7 @@ class CompanyStore {
     // and the insert that follows cannot interleave with another registration.
     void lock_registrations();
     CompanyRow insert(std::string_view name, std::string_view base_currency);
-    std::optional<CompanyRow> find(std::string_view id);
+    bool is_branch_of(std::string_view branch_id, std::string_view company_id);
 
     static CompanyRow from_row(const pqxx::row& row, std::string_view prefix = "");
 
@@ -42,4 +42,4 @@ class CompanyStore {
     pqxx::transaction_base& tx_;
 };
 
-}  // namespace brenvika::db
+}  // namespace brenvika::auth

@@ -1,40 +1,40 @@
-#include "db/company_store.hpp"
+#include "auth/company_store.hpp"
 
-namespace brenvika::db {
+namespace brenvika::auth {
 
 namespace {
 
-constexpr Statement kAnyExists{"company.any_exists", R"sql(
+constexpr db::Statement kAnyExists{"company.any_exists", R"sql(
     SELECT EXISTS (SELECT 1 FROM companies) AS any_exists
 )sql"};
 
-constexpr Statement kLockRegistrations{"company.lock_registrations", R"sql(
+constexpr db::Statement kLockRegistrations{"company.lock_registrations", R"sql(
     SELECT pg_advisory_xact_lock(hashtext('brenvika.registration'))
 )sql"};
 
-constexpr Statement kInsert{"company.insert", R"sql(
+constexpr db::Statement kInsert{"company.insert", R"sql(
     INSERT INTO companies (name, base_currency)
     VALUES ($1, $2)
     RETURNING id, parent_company_id, name, base_currency,
               extract(epoch FROM created_at)::bigint AS created_at
 )sql"};
 
-constexpr Statement kFind{"company.find", R"sql(
-    SELECT id, parent_company_id, name, base_currency,
-           extract(epoch FROM created_at)::bigint AS created_at
-    FROM companies
-    WHERE id = $1
+// Compared as text: the value comes from a request header and need not be a uuid.
+constexpr db::Statement kIsBranchOf{"company.is_branch_of", R"sql(
+    SELECT EXISTS (
+        SELECT 1 FROM companies WHERE id::text = $1 AND parent_company_id::text = $2
+    ) AS is_branch
 )sql"};
 
-constexpr Statement kStatements[] = {kAnyExists, kLockRegistrations, kInsert, kFind};
+constexpr db::Statement kStatements[] = {kAnyExists, kLockRegistrations, kInsert, kIsBranchOf};
 
-std::string name(const Statement& s) {
+std::string name(const db::Statement& s) {
     return std::string(s.name);
 }
 
 }  // namespace
 
-std::span<const Statement> CompanyStore::statements() {
+std::span<const db::Statement> CompanyStore::statements() {
     return kStatements;
 }
 
@@ -64,11 +64,9 @@ CompanyRow CompanyStore::insert(std::string_view company_name, std::string_view 
         tx_.exec_prepared1(name(kInsert), std::string(company_name), std::string(base_currency)));
 }
 
-std::optional<CompanyRow> CompanyStore::find(std::string_view id) {
-    const auto result = tx_.exec_prepared(name(kFind), std::string(id));
-    if (result.empty())
-        return std::nullopt;
-    return from_row(result[0]);
+bool CompanyStore::is_branch_of(std::string_view branch_id, std::string_view company_id) {
+    return tx_.exec_prepared1(name(kIsBranchOf), std::string(branch_id), std::string(company_id))[0]
+        .as<bool>();
 }
 
-}  // namespace brenvika::db
+}  // namespace brenvika::auth

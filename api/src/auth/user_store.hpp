@@ -11,7 +11,7 @@
 
 #include "db/database.hpp"
 
-namespace brenvika::db {
+namespace brenvika::auth {
 
 struct UserRow {
     std::string id;
@@ -40,7 +40,7 @@ struct NewUser {
 
 class UserStore {
   public:
-    static std::span<const Statement> statements();
+    static std::span<const db::Statement> statements();
 
     explicit UserStore(pqxx::transaction_base& tx) : tx_(tx) {}
 
@@ -65,4 +65,4 @@ class UserStore {
     pqxx::transaction_base& tx_;
 };
 
-}  // namespace brenvika::db
+}  // namespace brenvika::auth

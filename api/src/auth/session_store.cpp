@@ -1,10 +1,10 @@
-#include "db/session_store.hpp"
+#include "auth/session_store.hpp"
 
-namespace brenvika::db {
+namespace brenvika::auth {
 
 namespace {
 
-constexpr Statement kOpen{"session.open", R"sql(
+constexpr db::Statement kOpen{"session.open", R"sql(
     INSERT INTO sessions (user_id, expires_at, client_platform, remote_addr)
     VALUES ($1, now() + make_interval(secs => $2), $3, $4)
     RETURNING id, user_id,
@@ -12,7 +12,7 @@ constexpr Statement kOpen{"session.open", R"sql(
               extract(epoch FROM expires_at)::bigint AS expires_at
 )sql"};
 
-constexpr Statement kFindActive{"session.find_active", R"sql(
+constexpr db::Statement kFindActive{"session.find_active", R"sql(
     SELECT s.id, s.user_id,
            extract(epoch FROM s.created_at)::bigint AS created_at,
            extract(epoch FROM s.expires_at)::bigint AS expires_at,
@@ -31,17 +31,17 @@ constexpr Statement kFindActive{"session.find_active", R"sql(
       AND s.revoked_at IS NULL AND s.expires_at > now() AND u.is_active
 )sql"};
 
-constexpr Statement kRevoke{"session.revoke", R"sql(
+constexpr db::Statement kRevoke{"session.revoke", R"sql(
     UPDATE sessions SET revoked_at = now() WHERE id = $1 AND revoked_at IS NULL
 )sql"};
 
-constexpr Statement kRevokeAll{"session.revoke_all", R"sql(
+constexpr db::Statement kRevokeAll{"session.revoke_all", R"sql(
     UPDATE sessions SET revoked_at = now() WHERE user_id = $1 AND revoked_at IS NULL
 )sql"};
 
-constexpr Statement kStatements[] = {kOpen, kFindActive, kRevoke, kRevokeAll};
+constexpr db::Statement kStatements[] = {kOpen, kFindActive, kRevoke, kRevokeAll};
 
-std::string name(const Statement& s) {
+std::string name(const db::Statement& s) {
     return std::string(s.name);
 }
 
@@ -52,16 +52,16 @@ SessionRow session_from_row(const pqxx::row& row) {
 
 }  // namespace
 
-std::span<const Statement> SessionStore::statements() {
+std::span<const db::Statement> SessionStore::statements() {
     return kStatements;
 }
 
 SessionRow SessionStore::open(std::string_view user_id, std::chrono::seconds lifetime,
                               const std::optional<std::string>& client_platform,
                               const std::optional<std::string>& remote_addr) {
-    return session_from_row(tx_.exec_prepared1(name(kOpen), std::string(user_id),
-                                               static_cast<long long>(lifetime.count()),
-                                               nullable(client_platform), nullable(remote_addr)));
+    return session_from_row(tx_.exec_prepared1(
+        name(kOpen), std::string(user_id), static_cast<long long>(lifetime.count()),
+        db::nullable(client_platform), db::nullable(remote_addr)));
 }
 
 std::optional<ActiveSession> SessionStore::find_active(std::string_view session_id,
@@ -83,4 +83,4 @@ void SessionStore::revoke_all(std::string_view user_id) {
     tx_.exec_prepared0(name(kRevokeAll), std::string(user_id));
 }
 
-}  // namespace brenvika::db
+}  // namespace brenvika::auth

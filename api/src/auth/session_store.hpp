@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "db/company_store.hpp"
+#include "auth/company_store.hpp"
+#include "auth/user_store.hpp"
 #include "db/database.hpp"
-#include "db/user_store.hpp"
 
-namespace brenvika::db {
+namespace brenvika::auth {
 
 struct SessionRow {
     std::string id;
@@ -32,7 +32,7 @@ struct ActiveSession {
 
 class SessionStore {
   public:
-    static std::span<const Statement> statements();
+    static std::span<const db::Statement> statements();
 
     explicit SessionStore(pqxx::transaction_base& tx) : tx_(tx) {}
 
@@ -49,4 +49,4 @@ class SessionStore {
     pqxx::transaction_base& tx_;
 };
 
-}  // namespace brenvika::db
+}  // namespace brenvika::auth
