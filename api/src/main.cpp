@@ -1,31 +1,58 @@
 // brenvika-api: the REST service of the back office. Started without arguments; everything it
 // needs comes from its environment (API_PORT, LAN_MODE, CORS_ORIGIN, JWT_SECRET, HMAC_KEY,
-// LOG_LEVEL, GOOGLE_TOKEN_DIR, DATABASE_URL).
+// LOG_LEVEL, GOOGLE_TOKEN_DIR, DATABASE_URL). `brenvika-api migrate` only brings the database of
+// DATABASE_URL up to date and exits (the test backend's schema step).
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "app.hpp"
 #include "config.hpp"
+#include "db/migrations.hpp"
 #include "log.hpp"
-
-extern "C" const char brenvika_init_db_sql[];
 
 namespace {
 
 // How long to wait for PostgreSQL before giving up: the host starts us right after it.
 constexpr std::chrono::seconds kDatabaseWait{30};
 
+bool migrate(const std::string& database_url) {
+    using namespace brenvika;
+    auto applied = db::migrate(database_url);
+    if (!applied) {
+        log::error("api", "cannot migrate the database: {}", applied.error());
+        return false;
+    }
+    for (const auto& name : *applied)
+        log::info("api", "applied migration {}", name);
+    return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace brenvika;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::setvbuf(stderr, nullptr, _IOLBF, 0);
+
+    if (argc == 2 && std::string_view(argv[1]) == "migrate") {
+        const char* url = std::getenv("DATABASE_URL");
+        if (url == nullptr || *url == '\0') {
+            log::error("api", "cannot migrate: DATABASE_URL is not set");
+            return 2;
+        }
+        return migrate(url) ? 0 : 1;
+    }
+    if (argc != 1) {
+        log::error("api", "usage: brenvika-api [migrate]");
+        return 2;
+    }
 
     auto config = load_config(process_env());
     if (!config) {
@@ -53,10 +80,8 @@ int main() {
             log::error("api", "database not reachable: {}", up.error());
             return 1;
         }
-        if (auto schema = probe.apply_schema(brenvika_init_db_sql); !schema) {
-            log::error("api", "cannot apply the schema: {}", schema.error());
+        if (!migrate(config->database_url))
             return 1;
-        }
     }
 
     auto mailer = providers::make_mailer(config->mail_provider);

@@ -74,7 +74,7 @@ long peak_rss_kib(pid_t pid) {
 
 int main(int argc, char** argv) {
     const Args args = parse(argc, argv);
-    auto pg = vost::testing::PgCluster::start(args.pg_port);
+    auto pg = vost::testing::PgCluster::start(args.pg_port, BRENVIKA_API_EXE);
     if (!pg) {
         std::fprintf(stderr, "cannot start PostgreSQL: %s\n", pg.error().c_str());
         return 1;

@@ -20,7 +20,7 @@ vost::testing::Sandbox& sandbox() {
 }
 
 fs::path schema() {
-    return sandbox().fixtures / "init-db-ok.sql";
+    return sandbox().fixtures / "schema-ok.sql";
 }
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {

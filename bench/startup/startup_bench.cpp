@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "lib.hpp"
 #include "backend/postgres/manager.hpp"
@@ -26,7 +24,6 @@ using namespace vost;
 struct Shared {
     testing::Sandbox sandbox;
     fs::path pg_bin;
-    std::string schema;
 };
 
 Shared& shared() {
@@ -43,8 +40,6 @@ class Install {
         fs::path bin = root_ / "resources" / "pgsql" / postgres::kPlatformFolder / "bin";
         fs::create_directories(bin.parent_path());
         fs::create_directory_symlink(shared().pg_bin, bin);
-        fs::create_directories(root_ / "resources" / "assets");
-        std::ofstream(root_ / "resources" / postgres::kSchemaScript) << shared().schema;
         ::setenv("XDG_DATA_HOME", (root_ / "data-home").c_str(), 1);
     }
     ~Install() {
@@ -144,10 +139,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no PostgreSQL programs: %s\n", ec.message().c_str());
         return 1;
     }
-    std::ifstream schema(fs::path(VOST_SOURCE_DIR) / "api" / "sql" / "init-db.sql");
-    std::ostringstream text;
-    text << schema.rdbuf();
-    shared().schema = text.str();
     ::unsetenv("DATABASE_URL");
     auto entered = testing::enter_unprivileged_sandbox(
         fs::path(VOST_SOURCE_DIR) / "scripts" / "ensure-test-user",

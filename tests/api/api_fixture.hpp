@@ -87,7 +87,7 @@ class ApiFixture : public ::testing::Test {
     static void start_backend(std::map<std::string, std::optional<std::string>> extra_env = {}) {
         backend_ = new Backend;
         const int pg_port = env_int("VOST_TEST_PG_PORT", vost::testing::free_port());
-        auto pg = PgCluster::start(pg_port);
+        auto pg = PgCluster::start(pg_port, BRENVIKA_API_EXE);
         ASSERT_TRUE(pg) << pg.error();
         backend_->pg = std::move(*pg);
 

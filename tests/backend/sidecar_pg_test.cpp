@@ -72,7 +72,7 @@ class Supervisor : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ::unsetenv("LOG_LEVEL");
-        auto pg = testing::PgCluster::start(env_port("VOST_TEST_PG_PORT"));
+        auto pg = testing::PgCluster::start(env_port("VOST_TEST_PG_PORT"), BRENVIKA_API_EXE);
         ASSERT_TRUE(pg) << pg.error();
         pg_ = std::move(*pg);
     }

@@ -42,7 +42,6 @@ using vost::testing::eventually;
 
 struct Shared {
     testing::Sandbox sandbox;
-    std::string schema;  // api/sql/init-db.sql, read while the checkout was still ours
     fs::path pg_bin;
 };
 
@@ -58,8 +57,6 @@ class Environment : public ::testing::Environment {
         shared().pg_bin = fs::canonical(
             fs::path(VOST_SOURCE_DIR) / "pgsql" / postgres::kPlatformFolder / "bin", ec);
         ASSERT_FALSE(ec) << ec.message();
-        shared().schema = read_file(fs::path(VOST_SOURCE_DIR) / "api" / "sql" / "init-db.sql");
-        ASSERT_FALSE(shared().schema.empty());
         auto sandbox = testing::enter_unprivileged_sandbox(
             fs::path(VOST_SOURCE_DIR) / "scripts" / "ensure-test-user",
             fs::path(VOST_TEST_DATA) / "postgres");
@@ -76,7 +73,7 @@ class Environment : public ::testing::Environment {
 
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
-// One installation: resources with the real PostgreSQL programs and schema, a data home, the
+// One installation: resources with the real PostgreSQL programs, a data home, the
 // application, and ports of its own.
 class OfflineStart : public ::testing::Test {
   protected:
@@ -87,8 +84,6 @@ class OfflineStart : public ::testing::Test {
         fs::path bin = resources / "pgsql" / postgres::kPlatformFolder / "bin";
         fs::create_directories(bin.parent_path());
         fs::create_directory_symlink(shared().pg_bin, bin);
-        fs::create_directories(resources / "assets");
-        std::ofstream(resources / postgres::kSchemaScript) << shared().schema;
         data_home.emplace("XDG_DATA_HOME", (root / "data-home").string());
         new_app();
     }

@@ -1,6 +1,6 @@
 #pragma once
 // A throwaway PostgreSQL cluster for tests, run by the unprivileged user vosttest (PostgreSQL
-// refuses root) through scripts/test-backend, loaded with api/sql/init-db.sql. Stopped and
+// refuses root) through scripts/test-backend, its schema made by `api_exe migrate`. Stopped and
 // deleted on destruction.
 //
 // Needs VOST_TEST_DATA (defined for every test by vost_test) to find the repository.
@@ -23,13 +23,16 @@ inline std::string repository_dir() {
 
 class PgCluster {
   public:
-    // `port` must be free; the cluster lives in a new directory under /tmp.
-    static std::expected<std::unique_ptr<PgCluster>, std::string> start(int port) {
+    // `port` must be free; the cluster lives in a new directory under /tmp. `api_exe`: the built
+    // brenvika-api, whose migrations make the schema.
+    static std::expected<std::unique_ptr<PgCluster>, std::string> start(
+        int port, const std::string& api_exe) {
         char dir_template[] = "/tmp/vost-pg-XXXXXX";
         if (mkdtemp(dir_template) == nullptr)
             return std::unexpected("mkdtemp failed");
         std::unique_ptr<PgCluster> cluster(new PgCluster(dir_template, port));
-        auto run = run_capture({script(), "pg-start", cluster->dir_, std::to_string(port)});
+        auto run =
+            run_capture({script(), "pg-start", cluster->dir_, std::to_string(port), api_exe});
         if (!run)
             return std::unexpected(run.error());
         if (run->exit_code != 0)

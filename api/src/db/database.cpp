@@ -6,11 +6,6 @@
 
 namespace brenvika::db {
 
-namespace {
-// pg_advisory_lock key shared by every process that applies the schema.
-constexpr std::int64_t kSchemaLockKey = 0x6272656e76696b61;  // "brenvika"
-}  // namespace
-
 Database::Database(std::string dsn, std::size_t max_connections,
                    std::chrono::milliseconds acquire_timeout)
     : dsn_(std::move(dsn)), max_connections_(max_connections), acquire_timeout_(acquire_timeout) {}
@@ -98,20 +93,6 @@ std::expected<void, std::string> Database::wait_until_reachable(
         if (std::chrono::steady_clock::now() >= deadline)
             return std::unexpected(last);
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-}
-
-std::expected<void, std::string> Database::apply_schema(std::string_view script) {
-    try {
-        pqxx::connection conn(dsn_);
-        pqxx::nontransaction tx(conn);
-        // A session lock: closing the connection releases it, also when the script fails.
-        tx.exec_params("SELECT pg_advisory_lock($1)", kSchemaLockKey);
-        tx.exec(std::string(script));
-        tx.exec_params("SELECT pg_advisory_unlock($1)", kSchemaLockKey);
-        return {};
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
     }
 }
 

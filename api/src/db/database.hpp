@@ -42,8 +42,6 @@ class Database {
     std::expected<T, http::ApiError> transact(
         const std::function<std::expected<T, http::ApiError>(pqxx::work&)>& work);
 
-    // Applies the schema script (idempotent), serialised across processes by an advisory lock.
-    std::expected<void, std::string> apply_schema(std::string_view script);
     // Tries to connect until `deadline`; the last driver message on failure.
     std::expected<void, std::string> wait_until_reachable(
         std::chrono::steady_clock::time_point deadline);

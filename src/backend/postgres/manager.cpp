@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <array>
 #include <cerrno>
@@ -137,8 +138,7 @@ std::expected<void, std::string> write_pwfile(const fs::path& path, const std::s
 // for a finished one (they only start an existing cluster), so the caller discards it.
 std::expected<void, std::string> finish_new_cluster(const ClusterPaths& paths,
                                                     const ClusterOptions& options,
-                                                    const DbConfig& config,
-                                                    const fs::path& schema) {
+                                                    const DbConfig& config) {
     {
         auto conf = logging::AppendFile::open(paths.postgresql_conf);
         if (!conf)
@@ -166,26 +166,18 @@ std::expected<void, std::string> finish_new_cluster(const ClusterPaths& paths,
             fmt::format("createdb exited with status {}. postgres.log has details.\nSummary: {}",
                         createdb->status_text(), last_line(createdb->err)));
 
-    // ON_ERROR_STOP makes a failing statement end psql with a failure status instead of
-    // carrying on with the rest of the script.
-    auto psql = run(tool_command(paths, "psql",
-                                 {"-U", config.user, "-h", "127.0.0.1", "-p", port, "-d",
-                                  config.name, "-f", schema.string(), "-v", "ON_ERROR_STOP=1"},
-                                 &config.password, true));
-    if (!psql)
+    auto migrated = brenvika::db::migrate(config.to_dsn(), options.migrations);
+    if (!migrated)
         return std::unexpected(
-            fmt::format("psql (init sql) failed to launch: {}", psql.error().message));
-    note(options.log_path, output_section("ensure_schema", *psql, false));
-    if (!psql->success())
-        return std::unexpected(fmt::format(
-            "init-db.sql failed (psql exit status {}). postgres.log has details.\nSummary: {}",
-            psql->status_text(), error_line(psql->err)));
+            fmt::format("The database schema could not be made: {}", migrated.error()));
+    note(options.log_path,
+         fmt::format("[vost-pg] Applied migrations: {}\n", fmt::join(*migrated, ", ")));
     return {};
 }
 
 std::expected<void, std::string> create_cluster(const ClusterPaths& paths,
                                                 const ClusterOptions& options,
-                                                const DbConfig& config, const fs::path& schema) {
+                                                const DbConfig& config) {
     std::error_code ec;
     fs::create_directories(paths.bootstrap_dir, ec);
     if (ec)
@@ -215,7 +207,7 @@ std::expected<void, std::string> create_cluster(const ClusterPaths& paths,
             fmt::format("initdb exited with status {}. postgres.log has details.\nSummary: {}",
                         initdb->status_text(), last_line(initdb->err)));
 
-    auto finished = finish_new_cluster(paths, options, config, schema);
+    auto finished = finish_new_cluster(paths, options, config);
     if (finished)
         return {};
 
@@ -294,8 +286,6 @@ ClusterPaths ClusterPaths::from(const ClusterOptions& options) {
     p.pg_version = p.data_dir / "PG_VERSION";
     p.postgresql_conf = p.data_dir / "postgresql.conf";
     p.postmaster_pid = p.data_dir / "postmaster.pid";
-    p.schema_primary = options.resource_dir / kSchemaScript;
-    p.schema_fallback = options.resource_dir / kFallbackSchemaScript;
     return p;
 }
 
@@ -386,25 +376,6 @@ std::string last_line(std::string_view output) {
     if (line.ends_with('\r'))
         line.remove_suffix(1);
     return std::string(line);
-}
-
-std::string error_line(std::string_view output) {
-    std::string_view rest = output;
-    while (!rest.empty()) {
-        auto nl = rest.find('\n');
-        std::string_view line = rest.substr(0, nl);
-        if (line.find("ERROR:") != std::string_view::npos ||
-            line.find("FATAL:") != std::string_view::npos ||
-            line.find("error:") != std::string_view::npos) {
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-            return std::string(line);
-        }
-        if (nl == std::string_view::npos)
-            break;
-        rest.remove_prefix(nl + 1);
-    }
-    return last_line(output);
 }
 
 std::string missing_password_file_error(std::string_view db_conf_display,
@@ -518,8 +489,8 @@ std::expected<DbConfig, std::string> start(const platform::AppHandle& app,
     if (!examinable(paths.bin_dir))
         return std::unexpected(fmt::format(
             "Bundled PostgreSQL not found at {}. The application's resources must include the "
-            "PostgreSQL programs for this platform (pgsql/{}/bin with initdb, pg_ctl, createdb and "
-            "psql); add them before packaging.",
+            "PostgreSQL programs for this platform (pgsql/{}/bin with initdb, pg_ctl and "
+            "createdb); add them before packaging.",
             paths.bin_dir.string(), kPlatformFolder));
 
     std::error_code ec;
@@ -528,16 +499,6 @@ std::expected<DbConfig, std::string> start(const platform::AppHandle& app,
         ec = std::make_error_code(std::errc::not_a_directory);
     if (ec)
         return std::unexpected(fmt::format("cannot create pgdata dir: {}", ec.message()));
-
-    fs::path schema;
-    if (examinable(paths.schema_primary))
-        schema = paths.schema_primary;
-    else if (examinable(paths.schema_fallback))
-        schema = paths.schema_fallback;
-    else
-        return std::unexpected(fmt::format("bundled init-db.sql not found at {} or {}",
-                                           paths.schema_primary.string(),
-                                           paths.schema_fallback.string()));
 
     const bool cluster_exists = examinable(paths.pg_version);
     auto loaded = db_config::load_from(options.database_url, paths.db_conf);
@@ -586,7 +547,7 @@ std::expected<DbConfig, std::string> start(const platform::AppHandle& app,
     }
 
     if (!reuse_or_started) {
-        if (auto created = create_cluster(paths, options, config, schema); !created)
+        if (auto created = create_cluster(paths, options, config); !created)
             return std::unexpected(created.error());
     }
 

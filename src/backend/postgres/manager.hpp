@@ -1,7 +1,7 @@
 #pragma once
 // The local PostgreSQL cluster of offline mode: created on first launch with the credentials of
-// db.conf, tuned, started on 127.0.0.1, given its database and schema, reused when an earlier
-// launch left it running, and stopped at exit.
+// db.conf, tuned, started on 127.0.0.1, given its database and the service's migrations, reused
+// when an earlier launch left it running, and stopped at exit.
 
 #include <sys/types.h>
 
@@ -10,10 +10,12 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "backend/db_config.hpp"
+#include "db/migrations.hpp"
 #include "platform/app.hpp"
 
 namespace vost::postgres {
@@ -29,10 +31,6 @@ inline constexpr std::string_view kLibraryPathVariables[] = {"DYLD_LIBRARY_PATH"
 inline constexpr std::string_view kPlatformFolder = "linux";
 inline constexpr std::string_view kLibraryPathVariables[] = {"LD_LIBRARY_PATH"};
 #endif
-// The schema script, relative to the resource dir; kFallbackSchemaScript when it is absent.
-inline constexpr std::string_view kSchemaScript = "assets/init-db.sql";
-inline constexpr std::string_view kFallbackSchemaScript = "init-db.sql";
-
 // Managed state once the cluster runs. Releasing it stops the server.
 class PostgresState {
   public:
@@ -65,13 +63,14 @@ struct ClusterOptions {
     std::optional<std::filesystem::path> log_path;  // postgres.log; notes are skipped without it
     std::optional<std::string> database_url;        // DATABASE_URL as db_config reads it
     std::uint16_t server_port = kServerPort;        // where the server listens (tests move it)
+    // What makes a new cluster's schema (tests give their own).
+    std::span<const brenvika::db::Migration> migrations = brenvika::db::builtin_migrations();
 };
 
 // The files of one cluster.
 struct ClusterPaths {
     std::filesystem::path bin_dir, lib_dir, data_dir, bootstrap_dir, pwfile, db_conf;
     std::filesystem::path pg_version, postgresql_conf, postmaster_pid;
-    std::filesystem::path schema_primary, schema_fallback;
 
     static ClusterPaths from(const ClusterOptions& options);
     std::filesystem::path tool(std::string_view name) const { return bin_dir / name; }
@@ -102,8 +101,6 @@ void pin_setting(const std::filesystem::path& conf, std::string_view marker, std
                  std::string_view setting, const std::optional<std::filesystem::path>& log_path);
 // The last line of a program's error output, or "(no output)".
 std::string last_line(std::string_view output);
-// The first line naming an error, else the last line.
-std::string error_line(std::string_view output);
 // The text shown when the cluster exists but db.conf is gone.
 std::string missing_password_file_error(std::string_view db_conf_display,
                                         const std::filesystem::path& data_dir);

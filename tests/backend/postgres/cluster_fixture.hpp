@@ -1,7 +1,7 @@
 #pragma once
 // A scratch installation for one real cluster: a resource folder whose PostgreSQL programs are
 // small wrappers (they record their arguments and the `ps` listing while they run, then exec the
-// real program), an application data directory and a free port.
+// real program), an application data directory, a free port and a one-migration schema.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -71,6 +71,7 @@ class TestCluster {
 
     // `real_bin`: the directory of the real PostgreSQL programs. Recorded programs are wrappers
     // that log their arguments; Direct ones are the real programs (for timing).
+    // `schema`: the SQL of the one migration a new cluster gets.
     TestCluster(const pgfs::path& under, const pgfs::path& real_bin, const pgfs::path& schema,
                 Programs programs = Programs::Recorded)
         : port(free_port()) {
@@ -79,13 +80,12 @@ class TestCluster {
         resources = root / "resources";
         app_data = root / "app-data";
         pgfs::path bin = resources / "pgsql" / postgres::kPlatformFolder / "bin";
-        pgfs::create_directories(resources / "assets");
         if (programs == Programs::Direct) {
             pgfs::create_directories(bin.parent_path());
             pgfs::create_directory_symlink(real_bin, bin);
         }
         pgfs::create_directories(bin);
-        for (const char* name : {"initdb", "pg_ctl", "createdb", "psql"}) {
+        for (const char* name : {"initdb", "pg_ctl", "createdb"}) {
             if (programs == Programs::Direct)
                 break;
             pgfs::path wrapper = bin / name;
@@ -116,8 +116,8 @@ class TestCluster {
     }
 
     void use_schema(const pgfs::path& schema) {
-        pgfs::copy_file(schema, resources / postgres::kSchemaScript,
-                        pgfs::copy_options::overwrite_existing);
+        schema_sql = read_file(schema);
+        migration.sql = schema_sql;
     }
 
     postgres::ClusterOptions options() const {
@@ -126,6 +126,7 @@ class TestCluster {
         o.app_data_dir = app_data;
         o.log_path = log_path();
         o.server_port = port;
+        o.migrations = {&migration, 1};
         return o;
     }
 
@@ -202,6 +203,8 @@ class TestCluster {
 
     pgfs::path root, resources, app_data;
     std::uint16_t port;
+    std::string schema_sql;
+    brenvika::db::Migration migration{1, "001_fixture", {}};
     std::vector<std::unique_ptr<platform::AppHandle>> apps;
 };
 

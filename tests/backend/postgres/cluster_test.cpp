@@ -32,7 +32,7 @@ std::string ps_now() {
 
 class ClusterTest : public ::testing::Test {
   protected:
-    TestCluster cluster{pg_sandbox().base, TestCluster::real_bin_dir(), fixture("init-db-ok.sql")};
+    TestCluster cluster{pg_sandbox().base, TestCluster::real_bin_dir(), fixture("schema-ok.sql")};
 };
 
 TEST_F(ClusterTest, FirstLaunchCreatesTunesStartsAndLoadsTheSchema) {
@@ -57,11 +57,11 @@ TEST_F(ClusterTest, FirstLaunchCreatesTunesStartsAndLoadsTheSchema) {
     EXPECT_FALSE(std::filesystem::exists(cluster.app_data / "bootstrap" / "pgpwfile.tmp"));
 
     EXPECT_THAT(cluster.calls(), ElementsAre(StartsWith("initdb "), StartsWith("pg_ctl start "),
-                                             StartsWith("createdb "), StartsWith("psql ")));
+                                             StartsWith("createdb ")));
     std::string log = read_file(cluster.log_path());
-    for (auto section : {"=== initdb stdout ===", "=== initdb stderr ===",
-                         "=== createdb stdout ===", "=== createdb stderr ===",
-                         "=== ensure_schema stdout ===", "=== ensure_schema stderr ==="})
+    for (auto section :
+         {"=== initdb stdout ===", "=== initdb stderr ===", "=== createdb stdout ===",
+          "=== createdb stderr ===", "[vost-pg] Applied migrations: 001_fixture\n"})
         EXPECT_THAT(log, HasSubstr(section));
 
     EXPECT_EQ(cluster.query(*config, "SHOW server_encoding"), "UTF8");
@@ -71,6 +71,8 @@ TEST_F(ClusterTest, FirstLaunchCreatesTunesStartsAndLoadsTheSchema) {
     EXPECT_EQ(cluster.query(*config, "SHOW jit"), "off");
     EXPECT_EQ(cluster.query(*config, "SELECT note FROM fixture_marker WHERE id = 1"),
               "Gümüş ölçüm ışık ĞÜŞİÖÇ");
+    EXPECT_EQ(cluster.query(*config, "SELECT version || ' ' || name FROM schema_version"),
+              "1 001_fixture");
 
     std::string conf = read_file(cluster.postgresql_conf());
     EXPECT_EQ(count(conf, "Vost desktop tuning"), 1u);
@@ -219,7 +221,7 @@ DbConfig with_name(DbConfig config, std::string name) {
 
 class SetupFailureTest : public ::testing::TestWithParam<SetupFailure> {
   protected:
-    TestCluster cluster{pg_sandbox().base, TestCluster::real_bin_dir(), fixture("init-db-ok.sql")};
+    TestCluster cluster{pg_sandbox().base, TestCluster::real_bin_dir(), fixture("schema-ok.sql")};
 };
 
 // After initdb, any failed step leaves a cluster that later launches would only start, never
@@ -263,14 +265,14 @@ INSTANTIATE_TEST_SUITE_P(
                     c.port);
             },
             [](TestCluster&, auto& squatter) { squatter.reset(); }},
-        SetupFailure{"SchemaScriptFails",
-                     [](TestCluster& c, auto&) { c.use_schema(fixture("init-db-fails.sql")); },
+        SetupFailure{"MigrationFails",
+                     [](TestCluster& c, auto&) { c.use_schema(fixture("schema-fails.sql")); },
                      [](const TestCluster&) {
                          return std::string(
-                             "init-db.sql failed (psql exit status 3). postgres.log has details.\n"
-                             "Summary: psql:");
+                             "The database schema could not be made: migration 001_fixture.sql "
+                             "failed: ERROR:  relation \"no_such_table\" does not exist");
                      },
-                     [](TestCluster& c, auto&) { c.use_schema(fixture("init-db-ok.sql")); }},
+                     [](TestCluster& c, auto&) { c.use_schema(fixture("schema-ok.sql")); }},
         SetupFailure{"CreatedbFails",
                      [](TestCluster& c, auto&) {
                          // The maintenance database exists already, so createdb refuses it.

@@ -16,7 +16,7 @@ namespace {
 TEST(DefaultPort, StartFromTheApplicationHandleServesPort8893) {
     if (postgres::is_postgres_responding(postgres::kServerPort))
         GTEST_SKIP() << "port 8893 is in use on this machine";
-    TestCluster cluster{pg_sandbox().base, TestCluster::real_bin_dir(), fixture("init-db-ok.sql")};
+    TestCluster cluster{pg_sandbox().base, TestCluster::real_bin_dir(), fixture("schema-ok.sql")};
     ::setenv("XDG_DATA_HOME", (cluster.root / "data-home").c_str(), 1);
     ::setenv("VOST_RESOURCE_DIR", cluster.resources.c_str(), 1);
     ::unsetenv("DATABASE_URL");
@@ -34,7 +34,8 @@ TEST(DefaultPort, StartFromTheApplicationHandleServesPort8893) {
     EXPECT_EQ(cluster.query(*config, "SHOW port"), "8893");
     auto log = logging::postgres_log_path(app);
     ASSERT_TRUE(log);
-    EXPECT_THAT(read_file(*log), ::testing::HasSubstr("=== ensure_schema stdout ==="));
+    // No options: the service's own migrations.
+    EXPECT_THAT(read_file(*log), ::testing::HasSubstr("[vost-pg] Applied migrations: 001_initial"));
 
     state->stop();
     EXPECT_FALSE(postgres::is_postgres_responding(8893));

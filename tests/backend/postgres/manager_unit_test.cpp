@@ -47,17 +47,11 @@ TEST_F(ManagerPaths, MissingResourcesFailTheStart) {
     fs::create_symlink(dir / "nowhere", dir / "resources/pgsql/linux/bin");
     EXPECT_FALSE(postgres::manager::start(app, options));
 
-    fs::remove(dir / "resources/pgsql/linux/bin");
-    fs::create_directories(dir / "resources/pgsql/linux/bin");
-    auto no_schema = postgres::manager::start(app, options);
-    ASSERT_FALSE(no_schema);
-    EXPECT_EQ(no_schema.error(), fmt::format("bundled init-db.sql not found at {} or {}",
-                                             (dir / "resources/assets/init-db.sql").string(),
-                                             (dir / "resources/init-db.sql").string()));
     EXPECT_FALSE(fs::exists(dir / "app/db.conf"));
 
-    // The schema beside the resources is the fallback; here the programs themselves are missing.
-    write_file(dir / "resources/init-db.sql", "SELECT 1;\n");
+    // The folder is there, the programs are not.
+    fs::remove(dir / "resources/pgsql/linux/bin");
+    fs::create_directories(dir / "resources/pgsql/linux/bin");
     auto no_initdb = postgres::manager::start(app, options);
     ASSERT_FALSE(no_initdb);
     EXPECT_EQ(no_initdb.error(), "initdb failed to launch: No such file or directory");
@@ -68,7 +62,7 @@ TEST_F(ManagerPaths, MissingResourcesFailTheStart) {
 
 TEST(ManagerResources, TheRepositoryLinksThePostgreSQLPrograms) {
     fs::path bin = fs::path(VOST_SOURCE_DIR) / "pgsql" / postgres::kPlatformFolder / "bin";
-    for (const char* name : {"initdb", "pg_ctl", "createdb", "psql", "postgres"})
+    for (const char* name : {"initdb", "pg_ctl", "createdb", "postgres"})
         EXPECT_EQ(::access((bin / name).c_str(), X_OK), 0) << (bin / name);
 }
 
@@ -124,28 +118,21 @@ TEST_F(PinSetting, AppendsOnlyWhereTheMarkerIsMissing) {
     EXPECT_FALSE(fs::exists(dir / "pg.log"));
 }
 
-TEST(ManagerSummaries, LastLineAndErrorLine) {
+TEST(ManagerSummaries, LastLine) {
     struct Case {
-        std::string output, last, error;
+        std::string output, last;
     };
     const Case cases[] = {
-        {"", "(no output)", "(no output)"},
-        {"one line", "one line", "one line"},
-        {"first\nsecond\n", "second", "second"},
-        {"first\r\nsecond\r\n", "second", "second"},
-        {"psql:/s/init-db.sql:3: ERROR:  relation \"x\" does not exist\nLINE 1: INSERT INTO x "
-         "VALUES (1);\n"
-         "                    ^\n",
-         "                    ^", "psql:/s/init-db.sql:3: ERROR:  relation \"x\" does not exist"},
+        {"", "(no output)"},
+        {"one line", "one line"},
+        {"first\nsecond\n", "second"},
+        {"first\r\nsecond\r\n", "second"},
         {"createdb: error: database creation failed: ERROR:  database \"postgres\" already "
          "exists\n",
-         "createdb: error: database creation failed: ERROR:  database \"postgres\" already exists",
          "createdb: error: database creation failed: ERROR:  database \"postgres\" already exists"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(postgres::last_line(c.output), c.last) << c.output;
-        EXPECT_EQ(postgres::error_line(c.output), c.error) << c.output;
-    }
 }
 
 TEST(ManagerRecovery, TheMessageNamesBothPathsAndEndsWithoutALineFeed) {

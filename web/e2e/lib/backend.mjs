@@ -4,7 +4,7 @@
 // whose "now" tests can set; default <repo>/build/test-bin/brenvika-api), VOST_TEST_PG_PORT and
 // VOST_TEST_API_PORT (0 or unset = any free port).
 import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -42,10 +42,8 @@ export function reserve_port() {
   });
 }
 
-function pg_bin() {
-  const versions = readdirSync('/usr/lib/postgresql').sort((a, b) => Number(a) - Number(b));
-  return `/usr/lib/postgresql/${versions.at(-1)}/bin`;
-}
+// The PostgreSQL programs the app ships, as the test backend uses them.
+const pg_bin = join(repo, 'pgsql', 'linux', 'bin');
 
 /**
  * Starts the backend. `origins` are the page origins the service must accept (CORS). With
@@ -101,7 +99,7 @@ export async function start_backend({ origins = [], standIns = false, apiPort: r
       writeFileSync(clockFile, time === null ? '' : String(new Date(time).getTime() - Date.now()));
     },
     async sql(text) {
-      const { stdout } = await run(`${pg_bin()}/psql`, [values.DATABASE_URL, '-X', '-q', '-A', '-t', '-v', 'ON_ERROR_STOP=1', '-c', text]);
+      const { stdout } = await run(join(pg_bin, 'psql'), [values.DATABASE_URL, '-X', '-q', '-A', '-t', '-v', 'ON_ERROR_STOP=1', '-c', text]);
       return stdout.trim();
     },
     async stop() {

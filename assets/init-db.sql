@@ -1,1 +1,0 @@
-../api/sql/init-db.sql
