@@ -17,12 +17,6 @@ namespace {
 constexpr std::size_t kDatabaseConnections = 16;
 constexpr std::chrono::milliseconds kConnectionWait{10000};
 
-std::int64_t unix_now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 http::Json health_body() {
@@ -43,18 +37,20 @@ http::Router catalogue_router() {
 }
 
 App::App(const Config& config, std::unique_ptr<providers::Mailer> mailer,
-         std::unique_ptr<providers::GoogleIdentity> google)
+         std::unique_ptr<providers::GoogleIdentity> google, std::unique_ptr<Clock> clock)
     : config_(config),
       mailer_(std::move(mailer)),
       google_(std::move(google)),
+      clock_(std::move(clock)),
       db_(config.database_url, kDatabaseConnections, kConnectionWait),
       router_(catalogue_router()) {}
 
 std::expected<std::unique_ptr<App>, std::string> App::create(
     const Config& config, std::unique_ptr<providers::Mailer> mailer,
-    std::unique_ptr<providers::GoogleIdentity> google) {
-    std::unique_ptr<App> app(new App(config, std::move(mailer), std::move(google)));
-    const Deps deps{app->config_, app->db_, *app->mailer_, *app->google_, unix_now};
+    std::unique_ptr<providers::GoogleIdentity> google, std::unique_ptr<Clock> clock) {
+    std::unique_ptr<App> app(
+        new App(config, std::move(mailer), std::move(google), std::move(clock)));
+    const Deps deps{app->config_, app->db_, *app->mailer_, *app->google_, *app->clock_};
 
     // The families of the service, one line each.
     app->families_.push_back(std::make_unique<auth::AuthFamily>(deps));

@@ -29,7 +29,7 @@ class App {
     // serve one route.
     static std::expected<std::unique_ptr<App>, std::string> create(
         const Config& config, std::unique_ptr<providers::Mailer> mailer,
-        std::unique_ptr<providers::GoogleIdentity> google);
+        std::unique_ptr<providers::GoogleIdentity> google, std::unique_ptr<Clock> clock);
 
     // Binds to the configured address and port, then serves until stop().
     std::expected<void, std::string> run();
@@ -39,11 +39,12 @@ class App {
 
   private:
     App(const Config& config, std::unique_ptr<providers::Mailer> mailer,
-        std::unique_ptr<providers::GoogleIdentity> google);
+        std::unique_ptr<providers::GoogleIdentity> google, std::unique_ptr<Clock> clock);
 
     Config config_;
     std::unique_ptr<providers::Mailer> mailer_;
     std::unique_ptr<providers::GoogleIdentity> google_;
+    std::unique_ptr<Clock> clock_;
     db::Database db_;
     std::vector<std::unique_ptr<Family>> families_;
     http::Router router_;

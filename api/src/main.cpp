@@ -16,6 +16,9 @@
 #include "config.hpp"
 #include "db/migrations.hpp"
 #include "log.hpp"
+#ifdef BRENVIKA_TEST_CLOCK
+#include "clock_for_tests.hpp"
+#endif
 
 namespace {
 
@@ -96,7 +99,12 @@ int main(int argc, char** argv) {
     if (!config->google_provider.empty())
         log::warn("api", "Google sign-in answers from a stand-in file (GOOGLE_PROVIDER)");
 
-    auto created = App::create(*config, std::move(*mailer), std::move(*google));
+#ifdef BRENVIKA_TEST_CLOCK
+    std::unique_ptr<Clock> clock = test_build_clock(process_env());
+#else
+    std::unique_ptr<Clock> clock = std::make_unique<SystemClock>();
+#endif
+    auto created = App::create(*config, std::move(*mailer), std::move(*google), std::move(clock));
     if (!created) {
         log::error("api", "cannot start: {}", created.error());
         return 1;

@@ -5,11 +5,9 @@
 // named prepared statements, and errors.hpp with the family's own codes. App::create adds each
 // family with one line.
 
-#include <chrono>
-#include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "clock.hpp"
 #include "config.hpp"
 #include "db/database.hpp"
 #include "http/router.hpp"
@@ -24,7 +22,7 @@ struct Deps {
     db::Database& db;
     providers::Mailer& mailer;
     providers::GoogleIdentity& google;
-    std::function<std::int64_t()> now;  // Unix seconds
+    const Clock& clock;  // "now", which the test build lets tests set
 };
 
 class Family {

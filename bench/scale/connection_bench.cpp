@@ -1,13 +1,19 @@
 // A scale connection end to end, as the manager runs it: a simulated scale on a
 // pseudo-terminal, the connection thread, the reader and the event sink.
 //   - latency from a frame written on the scale side to "scale-weight" at the sink, and to the
-//     window side (the frontend that receives the event text);
+//     window side (the frontend that receives the event text), each beside its floor: a bare
+//     thread blocked in poll on a second pseudo-terminal that only timestamps each frame's end,
+//     fed frames alternately with the connection so both see the same load;
 //   - the CPU a connected but silent scale costs (one that is polled, one that is not);
 //   - the memory of one connection over a million frames.
 //
 //   scale_connection_bench [frames-for-latency] [silent-seconds] [frames-for-memory]
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -196,6 +202,75 @@ class TimedFactory final : public TransportFactory {
     SystemTransportFactory system_;
 };
 
+// The least any program pays from a frame written on the device side to a reading thread that
+// holds the frame: poll on the port, read, find the line's end.
+class FloorReader {
+  public:
+    explicit FloorReader(const std::string& port)
+        : fd_(::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)),
+          stop_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (fd_ < 0 || stop_fd_ < 0) {
+            std::printf("the floor reader cannot open %s\n", port.c_str());
+            std::exit(1);
+        }
+        termios raw{};
+        ::tcgetattr(fd_, &raw);
+        cfmakeraw(&raw);
+        ::tcsetattr(fd_, TCSANOW, &raw);
+        thread_ = std::thread([this] { run(); });
+    }
+    FloorReader(const FloorReader&) = delete;
+    FloorReader& operator=(const FloorReader&) = delete;
+    ~FloorReader() {
+        const std::uint64_t one = 1;
+        (void)::write(stop_fd_, &one, sizeof one);
+        thread_.join();
+        ::close(fd_);
+        ::close(stop_fd_);
+    }
+
+    // The arrival time of frame number `n` (1-based).
+    std::optional<Clock::time_point> wait_count(std::uint64_t n) {
+        std::unique_lock lock(mutex_);
+        if (!wake_.wait_for(lock, 5s, [&] { return count_ >= n; }))
+            return std::nullopt;
+        return last_;
+    }
+
+  private:
+    void run() {
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+        char buffer[256];
+        for (;;) {
+            if (::poll(fds, 2, -1) < 0)
+                continue;
+            if (fds[1].revents)
+                return;
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                continue;
+            const auto now = Clock::now();
+            const auto ends = std::count(buffer, buffer + n, '\n');
+            if (ends == 0)
+                continue;
+            {
+                std::lock_guard lock(mutex_);
+                last_ = now;
+                count_ += static_cast<std::uint64_t>(ends);
+            }
+            wake_.notify_all();
+        }
+    }
+
+    int fd_;
+    int stop_fd_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    Clock::time_point last_;
+    std::uint64_t count_ = 0;
+    std::thread thread_;
+};
+
 std::shared_ptr<const ProtocolRegistry> registry() {
     auto r = std::make_shared<ProtocolRegistry>();
     auto lab = DefinedProtocol::from_json(
@@ -236,9 +311,12 @@ double rss_mib() {
            (1024.0 * 1024.0);
 }
 
-// One frame at a time, a few milliseconds apart as a streaming scale sends them.
+// One frame at a time, a few milliseconds apart as a streaming scale sends them; each frame to
+// the connection follows one to the floor reader.
 void latency(int frames) {
     vost::testing::PtyPair scale;
+    vost::testing::PtyPair floor_port;
+    FloorReader floor(floor_port.slave_path());
     auto frontend = std::make_shared<TimingFrontend>();
     auto app = vost::platform::AppHandle::create({}, frontend);
 
@@ -250,6 +328,7 @@ void latency(int frames) {
     const Road roads[] = {
         {"sink (EventSink::weight)", timing},
         {"window (AppEventSink -> main loop)", std::make_shared<AppEventSink>(app)}};
+    std::uint64_t floor_frames = 0;
     for (const auto& road : roads) {
         ScaleManager manager(registry(), std::make_shared<TimedFactory>(), road.sink);
         if (!manager.connect(config("bench", scale.slave_path(), "lab"))) {
@@ -259,7 +338,18 @@ void latency(int frames) {
         std::this_thread::sleep_for(300ms);  // the thread opens the port and starts reading
         std::vector<double> us;
         std::vector<double> work;
+        std::vector<double> floor_us;
         for (int i = 1; i <= frames; ++i) {
+            const auto floor_sent = Clock::now();
+            floor_port.send("S  12.345 g\r\n");
+            auto floor_at = floor.wait_count(++floor_frames);
+            if (!floor_at) {
+                std::printf("frame %d never reached the floor reader\n", i);
+                std::exit(1);
+            }
+            floor_us.push_back(
+                std::chrono::duration<double, std::micro>(*floor_at - floor_sent).count());
+
             const auto sent = Clock::now();
             scale.send("S  12.345 g\r\n");
             auto at = road.sink == timing ? timing->wait_count(static_cast<std::uint64_t>(i))
@@ -284,6 +374,11 @@ void latency(int frames) {
                 "  of which the connection's own work after the read returned: p50 %.1f us  "
                 "p99 %.1f us  max %.1f us\n",
                 percentile(work, 0.5), percentile(work, 0.99), percentile(work, 1.0));
+        std::printf(
+            "  floor in the same run (a bare thread in poll on a pty): p50 %.1f us  p99 %.1f us  "
+            "max %.1f us; p99 ratio connection / floor %.2f\n",
+            percentile(floor_us, 0.5), percentile(floor_us, 0.99), percentile(floor_us, 1.0),
+            percentile(us, 0.99) / percentile(floor_us, 0.99));
         std::this_thread::sleep_for(200ms);
     }
 }

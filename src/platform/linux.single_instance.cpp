@@ -65,52 +65,6 @@ std::uint32_t get_u32(std::string_view in) {
     return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
 }
 
-std::string encode_payload(const ForwardedLaunch& launch) {
-    std::string payload;
-    put_u32(payload, static_cast<std::uint32_t>(launch.args.size()));
-    for (const auto& arg : launch.args) {
-        put_u32(payload, static_cast<std::uint32_t>(arg.size()));
-        payload += arg;
-    }
-    put_u32(payload, static_cast<std::uint32_t>(launch.cwd.size()));
-    payload += launch.cwd;
-    return payload;
-}
-
-std::optional<ForwardedLaunch> decode_payload(std::string_view payload) {
-    auto take_u32 = [&]() -> std::optional<std::uint32_t> {
-        if (payload.size() < 4)
-            return std::nullopt;
-        auto value = get_u32(payload);
-        payload.remove_prefix(4);
-        return value;
-    };
-    auto take_text = [&]() -> std::optional<std::string> {
-        auto length = take_u32();
-        if (!length || *length > payload.size())
-            return std::nullopt;
-        std::string text(payload.substr(0, *length));
-        payload.remove_prefix(*length);
-        return text;
-    };
-    auto count = take_u32();
-    // Each argument takes at least its four length bytes.
-    if (!count || *count > payload.size() / 4)
-        return std::nullopt;
-    ForwardedLaunch launch;
-    for (std::uint32_t i = 0; i < *count; ++i) {
-        auto arg = take_text();
-        if (!arg)
-            return std::nullopt;
-        launch.args.push_back(std::move(*arg));
-    }
-    auto cwd = take_text();
-    if (!cwd || !payload.empty())
-        return std::nullopt;
-    launch.cwd = std::move(*cwd);
-    return launch;
-}
-
 std::expected<sockaddr_un, std::string> socket_address(const fs::path& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -252,6 +206,52 @@ std::expected<HandOver, std::string> try_hand_over(const SingleInstanceOptions& 
 
 }  // namespace
 
+std::string encode_hand_over(const ForwardedLaunch& launch) {
+    std::string payload;
+    put_u32(payload, static_cast<std::uint32_t>(launch.args.size()));
+    for (const auto& arg : launch.args) {
+        put_u32(payload, static_cast<std::uint32_t>(arg.size()));
+        payload += arg;
+    }
+    put_u32(payload, static_cast<std::uint32_t>(launch.cwd.size()));
+    payload += launch.cwd;
+    return payload;
+}
+
+std::optional<ForwardedLaunch> decode_hand_over(std::string_view payload) {
+    auto take_u32 = [&]() -> std::optional<std::uint32_t> {
+        if (payload.size() < 4)
+            return std::nullopt;
+        auto value = get_u32(payload);
+        payload.remove_prefix(4);
+        return value;
+    };
+    auto take_text = [&]() -> std::optional<std::string> {
+        auto length = take_u32();
+        if (!length || *length > payload.size())
+            return std::nullopt;
+        std::string text(payload.substr(0, *length));
+        payload.remove_prefix(*length);
+        return text;
+    };
+    auto count = take_u32();
+    // Each argument takes at least its four length bytes.
+    if (!count || *count > payload.size() / 4)
+        return std::nullopt;
+    ForwardedLaunch launch;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        auto arg = take_text();
+        if (!arg)
+            return std::nullopt;
+        launch.args.push_back(std::move(*arg));
+    }
+    auto cwd = take_text();
+    if (!cwd || !payload.empty())
+        return std::nullopt;
+    launch.cwd = std::move(*cwd);
+    return launch;
+}
+
 std::expected<SingleInstanceOptions, std::string> single_instance_options(
     const std::string& identifier) {
     auto dir = Paths::runtime_dir();
@@ -285,7 +285,7 @@ std::expected<std::shared_ptr<SingleInstanceGuard>, GuardError> SingleInstanceGu
             return std::make_shared<SingleInstanceGuard>(options, lock_fd.release(), *listening);
         }
         if (!message) {
-            std::string payload = encode_payload(own);
+            std::string payload = encode_hand_over(own);
             if (payload.size() > options.max_message_bytes)
                 return std::unexpected(GuardError{
                     true, fmt::format("the arguments are too large to hand to the running copy "
@@ -418,7 +418,7 @@ void SingleInstanceGuard::handle_connection(int fd) {
         send_all(fd, "refused: malformed message\n");
         return;
     }
-    auto launch = decode_payload(payload);
+    auto launch = decode_hand_over(payload);
     if (!launch) {
         log_warn("single-instance", "a later copy sent a malformed message");
         send_all(fd, "refused: malformed message\n");

@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,11 @@ struct ForwardedLaunch {
     std::vector<std::string> args;  // the whole argument list, the program's own name first
     std::string cwd;
 };
+
+// The hand-over's payload: the argument count, each argument, the working directory; every
+// length and count a 32-bit big-endian number. nullopt when it is malformed or has bytes left.
+std::string encode_hand_over(const ForwardedLaunch& launch);
+std::optional<ForwardedLaunch> decode_hand_over(std::string_view payload);
 
 struct SingleInstanceOptions {
     std::filesystem::path socket_path;

@@ -189,12 +189,6 @@ std::expected<std::string, std::string> read_request_line(int fd, std::chrono::m
     return line;
 }
 
-struct RedirectValues {
-    std::optional<std::string> code;
-    std::optional<std::string> state;
-    std::optional<std::string> error;
-};
-
 // The query of the request target: after its first "?" up to the next "?" or the end.
 std::optional<std::string_view> target_query(std::string_view line) {
     std::size_t i = 0;
@@ -219,7 +213,7 @@ std::optional<std::string_view> target_query(std::string_view line) {
     return query.substr(0, query.find('?'));
 }
 
-RedirectValues redirect_values(std::string_view query) {
+RedirectValues query_values(std::string_view query) {
     RedirectValues values;
     std::size_t start = 0;
     while (start <= query.size()) {
@@ -338,6 +332,13 @@ std::string percent_decode(std::string_view text) {
     return out;
 }
 
+std::optional<RedirectValues> redirect_values(std::string_view request_line) {
+    auto query = target_query(request_line);
+    if (!query)
+        return std::nullopt;
+    return query_values(*query);
+}
+
 // --- the listener -----------------------------------------------------------------------------
 
 std::expected<LoopbackListener, std::string> LoopbackListener::bind() {
@@ -432,12 +433,12 @@ std::expected<PendingExchange, std::string> run_login_listener(
         if (!line)
             return std::unexpected(fmt::format("HTTP isteği okunamadı: {}", line.error()));
 
-        auto query = target_query(*line);
-        if (!query) {
+        auto redirect = redirect_values(*line);
+        if (!redirect) {
             answer_keep_waiting(fd);
             continue;
         }
-        RedirectValues values = redirect_values(*query);
+        const RedirectValues& values = *redirect;
         if (values.error) {
             write_http_response(fd, 200, "text/html; charset=utf-8", kFailurePage);
             if (*values.error == "access_denied")

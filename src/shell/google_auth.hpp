@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -56,6 +57,15 @@ std::string authorization_address(const GoogleLoginSettings& settings,
 
 // "+" is a blank, "%" and two hex digits the character of that code; anything else is kept.
 std::string percent_decode(std::string_view text);
+
+struct RedirectValues {
+    std::optional<std::string> code;
+    std::optional<std::string> state;
+    std::optional<std::string> error;
+};
+// The "code", "state" and "error" of the redirect's request line, percent-decoded; nullopt when
+// its target has no query.
+std::optional<RedirectValues> redirect_values(std::string_view request_line);
 
 // A TCP listener on 127.0.0.1 with a port the system picked; closed when dropped.
 class LoopbackListener {

@@ -171,7 +171,8 @@ TEST(Catalogue, TheServiceAssembles) {
     config.jwt_secret = std::string(32, 's');
     config.database_url = "postgresql://nobody@127.0.0.1:1/none";  // never reached here
     auto app = App::create(config, std::move(*providers::make_mailer("")),
-                           std::move(*providers::make_google_identity("")));
+                           std::move(*providers::make_google_identity("")),
+                           std::make_unique<SystemClock>());
     ASSERT_TRUE(app) << app.error();
     for (const auto* served : {"login", "getMe", "googleRegister"}) {
         const auto& routes = (*app)->router().routes();

@@ -92,9 +92,10 @@ TEST(Token, SignedPayloadWithoutRequiredClaimsIsMalformed) {
 
 TEST(Base64Url, DecodingIsStrict) {
     EXPECT_EQ(base64url_decode(base64url_encode("any\xff bytes")), "any\xff bytes");
-    EXPECT_FALSE(base64url_decode("YQ=="));  // padding
-    EXPECT_FALSE(base64url_decode("Y+Q"));   // not the url alphabet
-    EXPECT_FALSE(base64url_decode("YQ!"));   // trailing junk
+    EXPECT_FALSE(base64url_decode("YQ=="));        // padding
+    EXPECT_FALSE(base64url_decode("Y+Q"));         // not the url alphabet
+    EXPECT_FALSE(base64url_decode("YQ!"));         // trailing junk
+    EXPECT_FALSE(base64url_decode("YW\xea\xea"));  // a byte above ASCII where a digit belongs
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ import { describe, it } from 'node:test';
 import { screen_tests, timeout } from './lib/screen.mjs';
 
 const h = screen_tests();
+const HOUR = 3600_000;
 
 describe('screen harness', { skip: h.skip, timeout }, () => {
   it('each role is signed in on its route, in its language, without a missing text', async () => {
@@ -24,7 +25,7 @@ describe('screen harness', { skip: h.skip, timeout }, () => {
     }
   });
 
-  it('the page takes the moment the test sets for now, in the company time zone', async () => {
+  it('the page and the service take the moment the test sets for now', async () => {
     // Monday 4 January 2027 in Istanbul (ISO week 1) while it is still Sunday, week 53, in UTC.
     const { page, context } = await h.open('OWNER', { now: '2027-01-04T01:30:00+03:00' });
     const local = await page.evaluate(() => {
@@ -33,5 +34,15 @@ describe('screen harness', { skip: h.skip, timeout }, () => {
     });
     assert.deepEqual(local, [2027, 1, 4, 1, 1]);
     await context.close();
+
+    // The service's clock: a session's token is refused once the service's "now" passes its
+    // lifetime, and accepted again when "now" comes back.
+    const session = h.company.sessions.OWNER;
+    const status = () =>
+      fetch(`${h.backend.apiUrl}/auth/session`, { headers: { Authorization: `Bearer ${session.token}` } }).then((r) => r.status);
+    for (const [now, expected] of [[Date.now() + 48 * HOUR, 401], [Date.now() - 48 * HOUR, 200], [null, 200]]) {
+      h.setNow(now);
+      assert.equal(await status(), expected, `now ${now === null ? 'real' : new Date(now).toISOString()}`);
+    }
   });
 });

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace brenvika::auth {
 
 std::string base64url_encode(std::string_view bytes) {
@@ -14,6 +16,10 @@ std::string base64url_encode(std::string_view bytes) {
 }
 
 std::optional<std::string> base64url_decode(std::string_view text) {
+    // libsodium 1.0.18 (Debian 12) decodes every byte from 0x80 up as a base64 digit; this
+    // check can go once the decoder refuses them itself.
+    if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::nullopt;
     std::string out(text.size(), '\0');
     std::size_t len = 0;
     const char* end = nullptr;

@@ -22,7 +22,9 @@ AuthFamily::AuthFamily(const Deps& deps)
       signer_(deps.config.jwt_secret),
       throttle_(kLoginFailureLimit, kLoginFailureWindow, kLoginLock),
       verification_(deps.db, deps.mailer, deps.config.public_api_url),
-      auth_(deps.db, hasher_, signer_, throttle_, AuthSettings{}, deps.now, &verification_),
+      auth_(
+          deps.db, hasher_, signer_, throttle_, AuthSettings{},
+          [&clock = deps.clock] { return clock.unix_seconds(); }, &verification_),
       // Short codes are keyed with the service's message-authentication secret (the signing
       // secret where none was given).
       reset_(deps.db, hasher_, throttle_, deps.mailer,

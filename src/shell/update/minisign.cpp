@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -124,6 +125,10 @@ std::expected<std::string, std::string> decode_base64_strict(std::string_view te
         return std::unexpected(ready.error());
     if (text.empty())
         return std::unexpected(std::string("empty base64 text"));
+    // libsodium 1.0.18 (Debian 12) decodes every byte from 0x80 up as a base64 digit; this
+    // check can go once the decoder refuses them itself.
+    if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::unexpected(std::string("not valid base64"));
     std::string out(text.size() / 4 * 3 + 3, '\0');
     std::size_t length = 0;
     const char* end = nullptr;

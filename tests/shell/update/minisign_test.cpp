@@ -71,10 +71,13 @@ TEST_F(MinisignTest, Base64IsDecodedStrictly) {
         std::string text;
         bool ok;
     };
+    // "aGVsbG9=" leaves non-zero bits after the last byte; "a\xeaVsbG8=" has a byte above
+    // ASCII where a digit belongs.
     const std::vector<Case> cases = {
-        {"aGVsbG8=", true},   {"aGVsbG8", false},   {"aGVsbG8=\n", false}, {"aGVsbG8=junk", false},
-        {"aGVsbG9=", false},  // non-zero bits after the last byte
-        {" aGVsbG8=", false}, {"aGV sbG8=", false}, {"", false},           {"aGVsbG8=====", false},
+        {"aGVsbG8=", true},      {"aGVsbG8", false},  {"aGVsbG8=\n", false},
+        {"aGVsbG8=junk", false}, {"aGVsbG9=", false}, {" aGVsbG8=", false},
+        {"aGV sbG8=", false},    {"", false},         {"aGVsbG8=====", false},
+        {"a\xeaVsbG8=", false},
     };
     for (const auto& c : cases) {
         auto decoded = decode_base64_strict(c.text);

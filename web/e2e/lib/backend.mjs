@@ -12,7 +12,7 @@ import { promisify } from 'node:util';
 
 const run = promisify(execFile);
 const repo = fileURLToPath(new URL('../../..', import.meta.url));
-export const API_EXE = process.env.VOST_API_EXE ?? join(repo, 'build', 'bin', 'brenvika-api');
+export const API_EXE = process.env.VOST_API_EXE ?? join(repo, 'build', 'test-bin', 'brenvika-api');
 const script = join(repo, 'scripts', 'test-backend');
 
 export const backend_available = () => existsSync(API_EXE) && process.getuid?.() === 0;

@@ -22,7 +22,7 @@ export function Pager({ total, page, pageSize, onPageChange, pageSizes, onPageSi
   const view = pager_view(total, page, pageSize);
   return (
     <div data-slot="pager" className={cn('bv-pager', className)}>
-      <span className="bv-pager-total">{record_count_text(total)}</span>
+      <span className="bv-pager-total">{record_count_text(total, t)}</span>
       {pageSizes && pageSizes.length > 0 && (
         <label className="bv-pager-size">
           <span>{t('common:rowCount')}</span>
@@ -35,7 +35,7 @@ export function Pager({ total, page, pageSize, onPageChange, pageSizes, onPageSi
           </NativeSelect>
         </label>
       )}
-      <span className="bv-pager-page">{page_text(view)}</span>
+      <span className="bv-pager-page">{page_text(view, t)}</span>
       <div className="bv-pager-buttons">
         <Button variant="outline" size="icon-sm" data-action="first" aria-label={t('common:firstPage')} disabled={view.atStart} onClick={() => onPageChange(1)}>
           <ChevronsLeft aria-hidden />

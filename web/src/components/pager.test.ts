@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { setup_translations } from '../i18n';
 import { page_text, pager_view, record_count_text } from './pager';
 
 describe('pager_view', () => {
@@ -20,9 +21,10 @@ describe('pager_view', () => {
   });
 
   it('writes the total and the page the Turkish way', () => {
-    expect(record_count_text(0)).toBe('0 kayıt');
-    expect(record_count_text(1250)).toBe('1.250 kayıt');
-    expect(page_text(pager_view(0, 1, 25))).toBe('Sayfa 1 / 1');
-    expect(page_text(pager_view(1250, 2, 25))).toBe('Sayfa 2 / 50');
+    const { t } = setup_translations();
+    expect(record_count_text(0, t)).toBe('0 kayıt');
+    expect(record_count_text(1250, t)).toBe('1.250 kayıt');
+    expect(page_text(pager_view(0, 1, 25), t)).toBe('Sayfa 1 / 1');
+    expect(page_text(pager_view(1250, 2, 25), t)).toBe('Sayfa 2 / 50');
   });
 });

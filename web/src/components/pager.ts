@@ -15,12 +15,14 @@ export function pager_view(total: number, page: number, pageSize: number): Pager
   return { page: current, pages, atStart: current <= 1, atEnd: current >= pages };
 }
 
+type Translate = (key: string, values?: Record<string, unknown>) => string;
+
 /** "1.250 kayıt" */
-export function record_count_text(total: number): string {
-  return `${formatNumber(total, 0)} kayıt`;
+export function record_count_text(total: number, t: Translate): string {
+  return t('common:recordCount', { total: formatNumber(total, 0) });
 }
 
 /** "Sayfa 2 / 7" */
-export function page_text(view: PagerView): string {
-  return `Sayfa ${view.page} / ${view.pages}`;
+export function page_text(view: PagerView, t: Translate): string {
+  return t('common:pageOfPages', { page: view.page, pages: view.pages });
 }

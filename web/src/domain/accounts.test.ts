@@ -15,7 +15,7 @@ import {
   riskStatusLabel,
   tierThresholdsError,
 } from './accounts';
-import { turkishTextTranslator } from './translationKeys';
+import { DOMAIN_TRANSLATION_KEYS, turkishTextTranslator } from './translationKeys';
 
 describe('account type rules', () => {
   it.each([
@@ -135,6 +135,7 @@ describe('notes and tiers', () => {
     [200, 200, 300, 'Eşikler Gümüş < Altın < Platin olmalı.'],
     [100, 300, 200, 'Eşikler Gümüş < Altın < Platin olmalı.'],
   ])('tiers %s < %s < %s → %s', (s, g, p, message) => {
-    expect(tierThresholdsError(s, g, p)).toBe(message);
+    const key = tierThresholdsError(s, g, p);
+    expect(key && DOMAIN_TRANSLATION_KEYS[key]).toBe(message);
   });
 });

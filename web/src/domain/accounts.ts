@@ -111,14 +111,11 @@ export function isNoteEdited(note: { created_at: string; updated_at?: string | n
   return updated - created > 1000;
 }
 
-export const TIER_THRESHOLDS_POSITIVE = "Tüm eşikler 0'dan büyük olmalı.";
-export const TIER_THRESHOLDS_ORDER = 'Eşikler Gümüş < Altın < Platin olmalı.';
-
-/** Checks the customer tier thresholds; null when they are acceptable, else the message. */
-export function tierThresholdsError(silver: number, gold: number, platinum: number): string | null {
+/** Checks the customer tier thresholds; null when they are acceptable, else the message's key. */
+export function tierThresholdsError(silver: number, gold: number, platinum: number): TranslationKey | null {
   const ok = (n: number) => Number.isFinite(n) && n > 0;
-  if (!ok(silver) || !ok(gold) || !ok(platinum)) return TIER_THRESHOLDS_POSITIVE;
-  if (!(silver < gold && gold < platinum)) return TIER_THRESHOLDS_ORDER;
+  if (!ok(silver) || !ok(gold) || !ok(platinum)) return 'settings:tierFloorHint';
+  if (!(silver < gold && gold < platinum)) return 'settings:tierOrderError';
   return null;
 }
 

@@ -55,6 +55,13 @@ export const DOMAIN_TRANSLATION_KEYS = {
   'common:lastYear': 'Geçen Yıl',
   // the local Bluetooth printer
   'common:bluetoothPrinter': 'Bluetooth Yazıcı',
+  // customer tier thresholds
+  'settings:tierFloorHint': "Tüm eşikler 0'dan büyük olmalı.",
+  'settings:tierOrderError': 'Eşikler Gümüş < Altın < Platin olmalı.',
+  // what an instant conversion turns the left-out side into
+  'transaction:instantToFineGold': 'has altına',
+  'transaction:instantToCash': 'nakde',
+  'transaction:instantToForex': 'dövize',
 } as const satisfies Record<string, string | null>;
 
 export type TranslationKey = keyof typeof DOMAIN_TRANSLATION_KEYS;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { TransactionLine } from './transaction';
+import { DOMAIN_TRANSLATION_KEYS } from './translationKeys';
 import {
   conversionRateField,
   conversionTargetWord,
@@ -100,7 +101,7 @@ describe('conversion sides', () => {
   ])('%s leaves out %s ("%s"), rate in %s', (type, side, word, rateField) => {
     expect(sideLeftOut(type, true)).toBe(side);
     expect(sideLeftOut(type, false)).toBeNull();
-    expect(conversionTargetWord(type)).toBe(word);
+    expect(DOMAIN_TRANSLATION_KEYS[conversionTargetWord(type)!]).toBe(word);
     expect(conversionRateField(type)).toBe(rateField);
   });
 

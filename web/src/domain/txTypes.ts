@@ -1,5 +1,6 @@
 import { type Decimal, ExactSum, type Numeric, roundHalfUp, toDecimal, toPlainNumber } from './decimal';
 import type { TransactionLine } from './transaction';
+import type { TranslationKey } from './translationKeys';
 
 function family(...codes: string[]): ReadonlySet<string> {
   return new Set(codes);
@@ -106,18 +107,18 @@ interface ConversionRule {
   base: ConversionSide;
   quote: ConversionSide;
   leftOut: ConversionSide;
-  targetWord: string;
+  target: TranslationKey;
 }
 
 const CONVERSIONS: Readonly<Record<string, ConversionRule>> = {
-  CASH_TO_GOLD: { base: 'gold', quote: 'cash', leftOut: 'cash', targetWord: 'has altına' },
-  GOLD_TO_CASH: { base: 'gold', quote: 'cash', leftOut: 'gold', targetWord: 'nakde' },
-  FOREX_TO_GOLD: { base: 'gold', quote: 'forex', leftOut: 'forex', targetWord: 'has altına' },
-  GOLD_TO_FOREX: { base: 'gold', quote: 'forex', leftOut: 'gold', targetWord: 'dövize' },
-  TRY_TO_FOREX: { base: 'forex', quote: 'cash', leftOut: 'cash', targetWord: 'dövize' },
-  FOREX_TO_TRY: { base: 'forex', quote: 'cash', leftOut: 'forex', targetWord: 'nakde' },
-  BASE_TO_FOREX: { base: 'forex', quote: 'cash', leftOut: 'cash', targetWord: 'dövize' },
-  FOREX_TO_BASE: { base: 'forex', quote: 'cash', leftOut: 'forex', targetWord: 'nakde' },
+  CASH_TO_GOLD: { base: 'gold', quote: 'cash', leftOut: 'cash', target: 'transaction:instantToFineGold' },
+  GOLD_TO_CASH: { base: 'gold', quote: 'cash', leftOut: 'gold', target: 'transaction:instantToCash' },
+  FOREX_TO_GOLD: { base: 'gold', quote: 'forex', leftOut: 'forex', target: 'transaction:instantToFineGold' },
+  GOLD_TO_FOREX: { base: 'gold', quote: 'forex', leftOut: 'gold', target: 'transaction:instantToForex' },
+  TRY_TO_FOREX: { base: 'forex', quote: 'cash', leftOut: 'cash', target: 'transaction:instantToForex' },
+  FOREX_TO_TRY: { base: 'forex', quote: 'cash', leftOut: 'forex', target: 'transaction:instantToCash' },
+  BASE_TO_FOREX: { base: 'forex', quote: 'cash', leftOut: 'cash', target: 'transaction:instantToForex' },
+  FOREX_TO_BASE: { base: 'forex', quote: 'cash', leftOut: 'forex', target: 'transaction:instantToCash' },
 };
 
 export function conversionSides(type: Type): { base: ConversionSide; quote: ConversionSide } | null {
@@ -131,9 +132,9 @@ export function sideLeftOut(type: Type, instant: boolean): ConversionSide | null
   return CONVERSIONS[type]?.leftOut ?? null;
 }
 
-/** The word that ends the wizard's note for a left-out side ("has altına", "nakde", "dövize"). */
-export function conversionTargetWord(type: Type): string | null {
-  return (type && CONVERSIONS[type]?.targetWord) || null;
+/** The key of the word that ends the wizard's note for a left-out side ("has altına", "nakde", "dövize"). */
+export function conversionTargetWord(type: Type): TranslationKey | null {
+  return (type && CONVERSIONS[type]?.target) || null;
 }
 
 /** The wizard field holding the rate of a conversion. */

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Edition } from '../../edition';
 import { fake_host, type FakeHost } from '../../test/fakeHost';
-import { follow_startup, TIMEOUT_ERROR, type StartupView } from './startupState';
+import { setup_translations } from '../../i18n';
+import { follow_startup, TIMEOUT_ERROR, TIMEOUT_SECONDS, type StartupView } from './startupState';
 
 function follow(edition: Edition, host: FakeHost | undefined, healthy = vi.fn(async () => false)) {
   const views: StartupView[] = [];
@@ -98,10 +99,9 @@ describe('start-up gate', () => {
     expect(last()).toBeUndefined();
     await vi.advanceTimersByTimeAsync(1);
     expect(last()?.error).toEqual(TIMEOUT_ERROR);
-    expect(TIMEOUT_ERROR).toEqual({
-      stage: 'timeout',
-      message: 'Servisler 60 saniye içinde başlamadı. Uygulamayı kapatıp yeniden başlatın.',
-    });
+    expect(setup_translations().t('common:servicesDidNotStart', { seconds: TIMEOUT_SECONDS })).toBe(
+      'Servisler 60 saniye içinde başlamadı. Uygulamayı kapatıp yeniden başlatın.',
+    );
     expect(polls(host)).toBe(120);
   });
 });

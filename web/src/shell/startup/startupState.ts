@@ -18,10 +18,10 @@ export const POLL_INTERVAL_MS = 500;
 export const POLL_ATTEMPTS = 120;
 export const HEALTH_URL = 'http://127.0.0.1:8894/health';
 export const HEALTH_TIMEOUT_MS = 1000;
-export const TIMEOUT_ERROR: StartupError = {
-  stage: 'timeout',
-  message: `Servisler ${(POLL_ATTEMPTS * POLL_INTERVAL_MS) / 1000} saniye içinde başlamadı. Uygulamayı kapatıp yeniden başlatın.`,
-};
+/** How long the services may take, in seconds. */
+export const TIMEOUT_SECONDS = (POLL_ATTEMPTS * POLL_INTERVAL_MS) / 1000;
+/** Its text is the screen's (`common:servicesDidNotStart`): no service sent it. */
+export const TIMEOUT_ERROR: StartupError = { stage: 'timeout', message: '' };
 
 export interface StartupEnvironment {
   edition: Edition;

@@ -2,12 +2,10 @@
 // itself, tests the first one it finds, and searches again every 20 s while it has none.
 import { useTranslation } from 'react-i18next';
 import { EDITION, type Edition } from '../../../edition';
-import { Button } from '../../../ui/button';
-import { AddressField } from '../components/AddressField';
 import { ConnectionError } from '../components/ConnectionError';
-import { SearchProgress } from '../components/SearchProgress';
+import { Failed, Found, Scanning, TypedAddress } from '../components/VaultSearchStates';
 import { RESCAN_INTERVAL_MS, type DiscoverySettings } from '../discovery';
-import { useVaultFinder, type VaultFinder } from '../hooks/useVaultFinder';
+import { useVaultFinder } from '../hooks/useVaultFinder';
 import { BUILD_DISCOVERY } from '../hooks/useVaultSearch';
 import { vault_search_title_key } from '../rules/setupRules';
 import '../connection.css';
@@ -16,68 +14,6 @@ export interface VaultSearchProps {
   edition?: Edition;
   discovery?: DiscoverySettings;
   rescanMs?: number;
-}
-
-function Scanning({ f }: { f: VaultFinder }) {
-  const { t } = useTranslation();
-  const { scanned, total } = f.progress;
-  if (total === 0) return <p className="bv-muted">{t('settings:searchingLocalVault')}</p>;
-  return (
-    <SearchProgress scanned={scanned} total={total}>
-      {t('settings:scanProgress', { scanned, total })}
-    </SearchProgress>
-  );
-}
-
-function Failed({ f }: { f: VaultFinder }) {
-  const { t } = useTranslation();
-  return (
-    <>
-      <Button type="button" onClick={f.searchAgain}>
-        {t('common:retryAction')}
-      </Button>
-      <p className="bv-muted">{t('settings:lanRescanHint')}</p>
-      <Button type="button" variant="link" className="bv-connection-start" onClick={f.enterManually}>
-        {t('auth:enterAddressManually')}
-      </Button>
-    </>
-  );
-}
-
-function TypedAddress({ f }: { f: VaultFinder }) {
-  const { t } = useTranslation();
-  return (
-    <form onSubmit={f.connectTyped} noValidate>
-      <AddressField
-        label={t('settings:vaultIp')}
-        value={f.typed}
-        placeholder={t('settings:vaultIpPlaceholder')}
-        onChange={(e) => f.setTyped(e.target.value)}
-      />
-      <div className="bv-actions">
-        <Button type="submit" disabled={f.manualChecking}>
-          {t('common:connect')}
-        </Button>
-        <Button type="button" variant="outline" onClick={f.searchAgain}>
-          {t('settings:scanAgain')}
-        </Button>
-      </div>
-    </form>
-  );
-}
-
-function Found({ f }: { f: VaultFinder }) {
-  const { t } = useTranslation();
-  return (
-    <div className="bv-actions">
-      <Button type="button" onClick={f.accept}>
-        {t('common:okAction')}
-      </Button>
-      <Button type="button" variant="link" onClick={f.searchAgain}>
-        {t('settings:findAnotherVault')}
-      </Button>
-    </div>
-  );
 }
 
 export function VaultSearchPage({ edition = EDITION, discovery = BUILD_DISCOVERY, rescanMs = RESCAN_INTERVAL_MS }: VaultSearchProps) {
