@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <typeinfo>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -37,6 +37,17 @@ enum class CommandMode { Sync, Async, Blocking };
 
 // A value, or the error the page's promise is rejected with (a text, or an object).
 using CommandResult = std::expected<Json, Json>;
+
+// A command as the page sees it, for checking the page's own table against this one.
+struct CommandArgument {
+    std::string key;
+    bool optional = false;  // an absent or null value is accepted
+};
+struct CommandDescription {
+    std::string name;
+    CommandMode mode;
+    std::vector<CommandArgument> arguments;  // in registration order
+};
 
 // An injected managed-state value.
 template <class T>
@@ -64,15 +75,22 @@ namespace detail {
 
 inline std::string json_kind(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::string: return "a text";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
+        case Json::value_t::string:
+            return "a text";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return "a number";
-        default: return "an unknown value";
+        case Json::value_t::number_float:
+            return "a number";
+        default:
+            return "an unknown value";
     }
 }
 
@@ -101,7 +119,8 @@ inline std::expected<PortNumber, std::string> parse_command_arg(const Json& valu
         value.get<std::int64_t>() <= 65535)
         return PortNumber{static_cast<std::uint16_t>(value.get<std::int64_t>())};
     if (value.is_number())
-        return std::unexpected(fmt::format("expected an integer from 0 to 65535, got {}", value.dump()));
+        return std::unexpected(
+            fmt::format("expected an integer from 0 to 65535, got {}", value.dump()));
     return std::unexpected("expected an integer from 0 to 65535, got " + detail::json_kind(value));
 }
 
@@ -114,7 +133,9 @@ inline std::expected<JsonObject, std::string> parse_command_arg(const Json& valu
 
 template <class T>
 concept CommandArg = requires(const Json& value) {
-    { parse_command_arg(value, std::type_identity<T>{}) } -> std::same_as<std::expected<T, std::string>>;
+    {
+        parse_command_arg(value, std::type_identity<T>{})
+        } -> std::same_as<std::expected<T, std::string>>;
 };
 
 namespace detail {
@@ -151,7 +172,8 @@ template <class Tuple>
 constexpr std::size_t count_arguments() {
     return []<std::size_t... I>(std::index_sequence<I...>) {
         return (std::size_t{0} + ... + (is_injected<std::tuple_element_t<I, Tuple>> ? 0 : 1));
-    }(std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+    }
+    (std::make_index_sequence<std::tuple_size_v<Tuple>>{});
 }
 
 // The position among the page's arguments of parameter I.
@@ -159,13 +181,16 @@ template <class Tuple, std::size_t I>
 constexpr std::size_t argument_index() {
     return []<std::size_t... J>(std::index_sequence<J...>) {
         return (std::size_t{0} + ... + (is_injected<std::tuple_element_t<J, Tuple>> ? 0 : 1));
-    }(std::make_index_sequence<I>{});
+    }
+    (std::make_index_sequence<I>{});
 }
 
 template <class T>
 std::string state_name() {
-    if constexpr (requires { T::kStateName; }) return std::string(T::kStateName);
-    else return typeid(T).name();
+    if constexpr (requires { T::kStateName; })
+        return std::string(T::kStateName);
+    else
+        return typeid(T).name();
 }
 
 struct ExtractError {
@@ -186,11 +211,12 @@ std::expected<P, ExtractError> extract(const Invocation& inv, std::string_view k
     } else if constexpr (is_optional<P>::value) {
         using T = typename P::value_type;
         auto it = inv.args.find(key);
-        if (it == inv.args.end() || it->is_null()) return P{};
+        if (it == inv.args.end() || it->is_null())
+            return P{};
         auto parsed = parse_command_arg(*it, std::type_identity<T>{});
         if (!parsed)
-            return std::unexpected(ExtractError{fmt::format(
-                "command {}: invalid argument {}: {}", inv.command, key, parsed.error())});
+            return std::unexpected(ExtractError{fmt::format("command {}: invalid argument {}: {}",
+                                                            inv.command, key, parsed.error())});
         return P{std::move(*parsed)};
     } else {
         static_assert(CommandArg<P>, "no parse_command_arg for this argument type");
@@ -200,8 +226,8 @@ std::expected<P, ExtractError> extract(const Invocation& inv, std::string_view k
                 ExtractError{fmt::format("command {}: missing argument {}", inv.command, key)});
         auto parsed = parse_command_arg(*it, std::type_identity<P>{});
         if (!parsed)
-            return std::unexpected(ExtractError{fmt::format(
-                "command {}: invalid argument {}: {}", inv.command, key, parsed.error())});
+            return std::unexpected(ExtractError{fmt::format("command {}: invalid argument {}: {}",
+                                                            inv.command, key, parsed.error())});
         return std::move(*parsed);
     }
 }
@@ -212,9 +238,12 @@ CommandResult to_result(R&& value) {
     if constexpr (std::is_same_v<V, CommandResult>) {
         return std::forward<R>(value);
     } else if constexpr (requires { typename V::error_type; }) {
-        if (!value) return std::unexpected(Json(std::move(value.error())));
-        if constexpr (std::is_void_v<typename V::value_type>) return Json(nullptr);
-        else return Json(std::move(*value));
+        if (!value)
+            return std::unexpected(Json(std::move(value.error())));
+        if constexpr (std::is_void_v<typename V::value_type>)
+            return Json(nullptr);
+        else
+            return Json(std::move(*value));
     } else {
         return Json(std::forward<R>(value));
     }
@@ -233,15 +262,8 @@ constexpr std::array<std::string_view, sizeof...(K)> keys(K... k) {
 }
 inline constexpr std::array<std::string_view, 0> kNoArgs{};
 
-// What a command takes, for tools that check the page's calls against the table.
-struct CommandInfo {
-    std::string name;
-    CommandMode mode;
-    std::vector<std::string> keys;
-};
-
 class CommandTable {
-public:
+  public:
     using Handler = std::function<void(Invocation&)>;
 
     // Registers `name`; `keys` name the page's arguments in the order of the body's argument
@@ -251,45 +273,74 @@ public:
         using Params = typename detail::callable_traits<Body>::args;
         static_assert(detail::count_arguments<Params>() == N,
                       "one key for each argument parameter of the body");
-        Entry entry{.mode = mode, .keys = {keys.begin(), keys.end()}};
+        Entry entry{.mode = mode, .arguments = describe_arguments<Params>(keys)};
         entry.handler = [mode, keys, body = std::move(body)](Invocation& inv) {
             dispatch<Params>(mode, keys, body, inv,
                              std::make_index_sequence<std::tuple_size_v<Params>>{});
         };
-        handlers_[std::move(name)] = std::move(entry);
+        entries_[std::move(name)] = std::move(entry);
     }
 
     // False when `invocation.command` is not in the table (the caller rejects the call).
     bool handle(Invocation& invocation) const {
-        auto it = handlers_.find(invocation.command);
-        if (it == handlers_.end()) return false;
+        auto it = entries_.find(invocation.command);
+        if (it == entries_.end())
+            return false;
         it->second.handler(invocation);
         return true;
     }
 
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& [name, entry] : handlers_) out.push_back(name);
+        for (const auto& [name, entry] : entries_)
+            out.push_back(name);
         return out;
     }
 
-    // Every command with its mode and argument keys, by name.
-    std::vector<CommandInfo> describe() const {
-        std::vector<CommandInfo> out;
-        for (const auto& [name, entry] : handlers_) out.push_back({name, entry.mode, entry.keys});
+    // Every command by name.
+    std::vector<CommandDescription> describe() const {
+        std::vector<CommandDescription> out;
+        for (const auto& [name, entry] : entries_)
+            out.push_back({.name = name, .mode = entry.mode, .arguments = entry.arguments});
         return out;
     }
 
-private:
+  private:
+    struct Entry {
+        Handler handler;
+        CommandMode mode = CommandMode::Sync;
+        std::vector<CommandArgument> arguments;
+    };
+
+    template <class Params, std::size_t N>
+    static std::vector<CommandArgument> describe_arguments(
+        const std::array<std::string_view, N>& keys) {
+        std::vector<CommandArgument> out;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            [[maybe_unused]] auto one = [&]<std::size_t Index>() {
+                using P = std::tuple_element_t<Index, Params>;
+                if constexpr (!detail::is_injected<P>)
+                    out.push_back({std::string(keys[detail::argument_index<Params, Index>()]),
+                                   detail::is_optional<P>::value});
+            };
+            (one.template operator()<I>(), ...);
+        }
+        (std::make_index_sequence<std::tuple_size_v<Params>>{});
+        return out;
+    }
+
     template <class Params, class Body, std::size_t N, std::size_t... I>
     static void dispatch(CommandMode mode, const std::array<std::string_view, N>& keys,
                          const Body& body, Invocation& inv, std::index_sequence<I...>) {
         std::optional<detail::ExtractError> failure;
-        [[maybe_unused]] auto take = [&]<std::size_t Index>() -> std::optional<std::tuple_element_t<Index, Params>> {
+        [[maybe_unused]] auto take =
+            [&]<std::size_t Index>() -> std::optional<std::tuple_element_t<Index, Params>> {
             using P = std::tuple_element_t<Index, Params>;
-            if (failure) return std::nullopt;
+            if (failure)
+                return std::nullopt;
             std::string_view key;
-            if constexpr (!detail::is_injected<P>) key = keys[detail::argument_index<Params, Index>()];
+            if constexpr (!detail::is_injected<P>)
+                key = keys[detail::argument_index<Params, Index>()];
             auto value = detail::extract<P>(inv, key);
             if (!value) {
                 failure = value.error();
@@ -311,23 +362,26 @@ private:
                 responder.resolve(nullptr);
             } else {
                 CommandResult result = detail::to_result(std::apply(body, std::move(args)));
-                if (result) responder.resolve(std::move(*result));
-                else responder.reject(std::move(result.error()));
+                if (result)
+                    responder.resolve(std::move(*result));
+                else
+                    responder.reject(std::move(result.error()));
             }
         };
         switch (mode) {
-            case CommandMode::Sync: run(); break;
-            case CommandMode::Async: inv.app.spawn(std::move(run)); break;
-            case CommandMode::Blocking: inv.app.spawn_blocking(std::move(run)); break;
+            case CommandMode::Sync:
+                run();
+                break;
+            case CommandMode::Async:
+                inv.app.spawn(std::move(run));
+                break;
+            case CommandMode::Blocking:
+                inv.app.spawn_blocking(std::move(run));
+                break;
         }
     }
 
-    struct Entry {
-        Handler handler;
-        CommandMode mode = CommandMode::Sync;
-        std::vector<std::string> keys;
-    };
-    std::map<std::string, Entry, std::less<>> handlers_;
+    std::map<std::string, Entry, std::less<>> entries_;
 };
 
 #pragma GCC diagnostic pop

@@ -148,8 +148,10 @@ TEST_F(CommandTableTest, DescribesEachCommandWithTheKeysItReads) {
         auto found = std::find_if(described.begin(), described.end(),
                                   [&](const auto& info) { return info.name == c.name; });
         ASSERT_NE(found, described.end()) << c.name;
+        std::vector<std::string> described_keys;
+        for (const auto& argument : found->arguments) described_keys.push_back(argument.key);
         for (const auto& a : c.args)
-            EXPECT_THAT(found->keys, ::testing::Contains(a.key)) << c.name;
+            EXPECT_THAT(described_keys, ::testing::Contains(a.key)) << c.name;
     }
     auto scale_ports = std::find_if(described.begin(), described.end(),
                                     [](const auto& info) { return info.name == "list_scale_ports"; });

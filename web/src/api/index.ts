@@ -1,13 +1,6 @@
-// The REST client: the cache with every operation of the catalogue.
-import './endpoints/notifications';
-import './endpoints/accounts';
-import './endpoints/companies';
-import './endpoints/personnel';
-import './endpoints/workshops';
-import './endpoints/transactions';
-import './endpoints/reports';
+// The REST client: the one cache. The families inject their operations from their feature
+// folders (features/<family>/api.ts); the preferences, which the store mirrors, live here.
 import './endpoints/preferences';
-import './endpoints/system';
 import { vostApi } from './vostApi';
 
 export { vostApi, resetVostApi, TAG_TYPES, type Tag, type TagType } from './vostApi';

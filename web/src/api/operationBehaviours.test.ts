@@ -6,10 +6,10 @@ import { make_api_store } from '../test/apiStore';
 import { start_recording_server, type RecordedRequest, type RecordingServer, type Reply } from '../test/recordingServer';
 import { sessionEnded, sessionStarted, setActiveCompany } from '../store/slices/auth';
 import { preferencesOf } from '../store/slices/preferences';
-import { accountsApi } from './endpoints/accounts';
+import { accountsApi } from '../features/accounts';
 import { preferencesApi } from './endpoints/preferences';
-import { distinct_tags, transaction_tags, transactionsApi } from './endpoints/transactions';
-import { workshopsApi } from './endpoints/workshops';
+import { distinct_tags, transaction_tags, transactionsApi } from '../features/transactions';
+import { workshopsApi } from '../features/workshops';
 import { vostApi } from './vostApi';
 
 let server: RecordingServer;

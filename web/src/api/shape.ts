@@ -1,34 +1,14 @@
-// Small pieces shared by the operation families: path values, query texts, tags and the answer
-// envelope.
+// Small pieces shared by the operation families: tags and the answer envelope. Paths and their
+// queries are built by ./query.
 import type { Tag, TagType } from './vostApi';
 
-/** A JSON record of the service; screens narrow it to their own types. */
-export type ApiRecord = Record<string, unknown>;
 export type Id = string | number;
-
-/** A path value, URI-encoded so that it stays one segment. */
-export const seg = (value: Id): string => encodeURIComponent(String(value));
-
-export type QueryValue = string | number | boolean | null | undefined | readonly (string | number)[];
-
-/**
- * `path` followed by the query: entries whose value is undefined or null are left out; a list
- * repeats its name once per item; booleans are "true"/"false"; names and values are URI-encoded.
- */
-export function with_query(path: string, entries: ReadonlyArray<readonly [string, QueryValue]>): string {
-  const parts: string[] = [];
-  for (const [name, value] of entries) {
-    if (value === undefined || value === null) continue;
-    const values = Array.isArray(value) ? value : [value];
-    for (const v of values) parts.push(`${encodeURIComponent(name)}=${encodeURIComponent(String(v))}`);
-  }
-  return parts.length > 0 ? `${path}?${parts.join('&')}` : path;
-}
 
 export const tag = (type: TagType, id: Id): Tag => ({ type, id });
 
-function record(value: unknown): ApiRecord | undefined {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as ApiRecord) : undefined;
+/** A JSON object of an answer, for reading fields whose presence is not certain. */
+function record(value: unknown): Record<string, unknown> | undefined {
+  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : undefined;
 }
 
 /** The answer's `data`. */

@@ -17,7 +17,6 @@ import {
   normaliseFilter,
   pageQuery,
   pageSizeQuery,
-  queryString,
   seedFromAddress,
   selectedKaratBand,
   summaryCardLink,
@@ -163,16 +162,6 @@ describe('queries', () => {
     const resized = pageSizeQuery(page3, 100);
     expect(resized).toEqual({ limit: 100, offset: 0, include_children: true, exclude_accrual_transactions: true });
     expect(totalsQuery({ ...page3, types: ['A'] })).toEqual({ types: ['A'], include_children: true, exclude_accrual_transactions: true });
-  });
-
-  it.each([
-    [{}, '/transactions'],
-    [{ a: 'x y', b: ['A', 'B'], c: 3 }, '/transactions?a=x%20y&b=A%2CB&c=3'],
-    [{ a: undefined, b: false, c: '', d: [], e: Number.NaN, f: Number.POSITIVE_INFINITY, g: null }, '/transactions'],
-    [{ t: true, z: 0 }, '/transactions?t=true&z=0'],
-    [{ q: 'a&b=c' }, '/transactions?q=a%26b%3Dc'],
-  ])('queryString %j → %s', (fields, expected) => {
-    expect(queryString('/transactions', fields as never)).toBe(expected);
   });
 });
 

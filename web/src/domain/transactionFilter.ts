@@ -155,26 +155,6 @@ export function filterToQuery(filter: TransactionFilter): QueryFields {
   return q;
 }
 
-/** The path, then "?" and the encoded fields when there are any. */
-export function queryString(path: string, fields: QueryFields): string {
-  const parts: string[] = [];
-  for (const [key, value] of Object.entries(fields)) {
-    let text: string;
-    if (value === null || value === undefined || value === false || value === '') continue;
-    if (typeof value === 'number') {
-      if (!Number.isFinite(value)) continue;
-      text = String(value);
-    } else if (Array.isArray(value)) {
-      if (value.length === 0) continue;
-      text = value.join(',');
-    } else {
-      text = String(value);
-    }
-    parts.push(`${encodeURIComponent(key)}=${encodeURIComponent(text)}`);
-  }
-  return parts.length ? `${path}?${parts.join('&')}` : path;
-}
-
 export const DEFAULT_PAGE_SIZE = 25;
 
 /** The applied query of the list (`listTransactions`). */
@@ -397,7 +377,7 @@ export function seedFromAddress(params: URLSearchParams, today: CalendarDate): F
   return seed;
 }
 
-/** The summary card's link to the transaction list. */
+/** The summary card's link to the transaction list page, in the names `seedFromAddress` reads. */
 export function summaryCardLink(options: {
   types: readonly string[];
   labor: boolean;
@@ -405,14 +385,13 @@ export function summaryCardLink(options: {
   to?: string;
   allTime: boolean;
 }): string {
-  const fields: QueryFields = {
-    types: [...options.types],
-    labor: options.labor ? '1' : null,
-    exclude_account_types: [...SUMMARY_LINK_EXCLUDED_ACCOUNT_TYPES],
-  };
+  const params = new URLSearchParams();
+  if (options.types.length > 0) params.set('types', options.types.join(','));
+  if (options.labor) params.set('labor', '1');
+  params.set('exclude_account_types', SUMMARY_LINK_EXCLUDED_ACCOUNT_TYPES.join(','));
   if (!options.allTime) {
-    fields.from = options.from;
-    fields.to = options.to;
+    if (options.from) params.set('from', options.from);
+    if (options.to) params.set('to', options.to);
   }
-  return queryString('/transactions', fields);
+  return `/transactions?${params.toString()}`;
 }

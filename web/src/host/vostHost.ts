@@ -1,5 +1,6 @@
 // The page's door to the desktop host. It exists only inside the desktop window; in a plain
-// browser every native call is skipped.
+// browser every native call is skipped. Commands and events are those of ./commands.
+import type { CommandResult, HostCommand, HostEventName, HostEvents, InvokeArgs } from './commands';
 
 export type LogLevel = 'trace' | 'debug' | 'info' | 'warn' | 'error';
 
@@ -7,14 +8,14 @@ export interface CloseRequestEvent {
   preventDefault(): void;
 }
 
-export interface HostEvent<T = unknown> {
-  event: string;
-  payload: T;
+export interface HostEvent<E extends HostEventName = HostEventName> {
+  event: E;
+  payload: HostEvents[E];
 }
 
 export interface VostHost {
-  invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T>;
-  listen<T = unknown>(event: string, handler: (event: HostEvent<T>) => void): Promise<() => void>;
+  invoke<C extends HostCommand>(cmd: C, ...args: InvokeArgs<C>): Promise<CommandResult<C>>;
+  listen<E extends HostEventName>(event: E, handler: (event: HostEvent<E>) => void): Promise<() => void>;
   log(level: LogLevel, message: string): Promise<void>;
   openUrl(url: string): Promise<void>;
   appVersion(): Promise<string>;

@@ -115,14 +115,15 @@ describe('lookup', () => {
     expect(translate(key)).toBe(text);
   });
 
-  it('falls back to Turkish, then to the key', () => {
+  it('falls back to Turkish, then to the whole key', () => {
     i18n.addResource('tr', 'common', 'onlyInTurkish', 'Yalnız Türkçe');
     try {
       apply_language_preference('en');
       expect(translate('common:onlyInTurkish')).toBe('Yalnız Türkçe');
       expect(key_exists('common:onlyInTurkish')).toBe(false);
-      expect(translate('common:noSuchKey')).toBe('noSuchKey');
-      expect(translate('transaction:noSuchKey')).toBe('noSuchKey');
+      expect(translate('common:noSuchKey')).toBe('common:noSuchKey');
+      expect(translate('noSuchKey')).toBe('common:noSuchKey');
+      expect(translate('transaction:noSuchKey')).toBe('transaction:noSuchKey');
     } finally {
       i18n.removeResourceBundle('tr', 'common');
       i18n.addResourceBundle('tr', 'common', (translation_resources() as Tables)['tr']!['common']!);

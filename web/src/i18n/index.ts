@@ -68,7 +68,9 @@ export function setup_translations(): typeof i18n {
     // The component layer escapes what it shows.
     interpolation: { escapeValue: false },
     initAsync: false,
-    // A key that no table holds is a fault of the caller: say so where it can be seen.
+    // A key that no table holds is a fault of the caller: say so where it can be seen, and show
+    // it whole, namespace included, so that it can be found.
+    appendNamespaceToMissingKey: true,
     saveMissing: true,
     missingKeyHandler: (_languages, namespace, key) => {
       console.warn(`[i18n] missing key ${namespace}:${key} (${i18n.language})`);

@@ -18,7 +18,7 @@ export function ResetTokenListener() {
     let unlisten: (() => void) | null = null;
     void (async () => {
       try {
-        const off = await host.listen<{ token?: unknown }>('password-reset-token', (e) => open(e.payload?.token));
+        const off = await host.listen('password-reset-token', (e) => open(e.payload?.token));
         if (stopped) off();
         else unlisten = off;
       } catch (error) {
@@ -27,7 +27,7 @@ export function ResetTokenListener() {
       if (pendingTokenTaken || stopped) return;
       pendingTokenTaken = true;
       try {
-        open(await host.invoke<string | null>('take_pending_reset_token'));
+        open(await host.invoke('take_pending_reset_token'));
       } catch (error) {
         console.error('take_pending_reset_token failed', error);
       }

@@ -1,4 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
+import '../features/accounts';
+import '../features/notifications';
+import '../features/workshops';
 import type { StorageAdapter } from '../host/storageAdapter';
 import { makeStore } from './store';
 import { sessionEnded, sessionStarted, setActiveCompany } from './slices/auth';

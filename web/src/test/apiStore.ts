@@ -1,6 +1,15 @@
 // The application's store for tests of the REST client: in-memory persistence, no sounds, a
-// session and a service address set as the interface would set them.
+// session and a service address set as the interface would set them, and every family's
+// operations injected.
 import { vi } from 'vitest';
+import '../features/accounts';
+import '../features/company';
+import '../features/notifications';
+import '../features/personnel';
+import '../features/reports';
+import '../features/settings';
+import '../features/transactions';
+import '../features/workshops';
 import type { ApiSession } from '../api/baseQuery';
 import { setServerUrl } from '../store/slices/connection';
 import type { StorageAdapter } from '../host/storageAdapter';

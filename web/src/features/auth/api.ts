@@ -1,5 +1,17 @@
 // Sign-in, registration, password reset, the signed-in user and the company's users.
-import { data_of, pick, rest_of, seg, tag, with_query, type ApiRecord, type Id } from '../../api/shape';
+import type {
+  AccountDeletion,
+  Acknowledgement,
+  Id,
+  Me,
+  RecoveryCodes,
+  RecoveryCodesStatus,
+  Session,
+  SetupStatus,
+  User,
+} from '../../domain/records';
+import { query_url, seg } from '../../api/query';
+import { data_of, pick, rest_of, tag } from '../../api/shape';
 import { vostApi } from '../../api/vostApi';
 
 export interface Credentials {
@@ -17,91 +29,94 @@ export interface SetupRequest {
 }
 
 /** What a successful sign-in or registration answers. */
-export interface SessionAnswer extends ApiRecord {
-  token: string;
-  user_id: string;
-  name: string;
-  role: string;
-  company_id: string;
-}
+export type SessionAnswer = Session;
 
 /** What a verified reset code or a redeemed recovery code answers: the token of one reset. */
-export interface ResetTokenAnswer extends ApiRecord {
+export interface ResetTokenAnswer {
   token: string;
 }
 
 /** The ID token the service obtained for the desktop's authorisation code. */
-export interface GoogleExchangeAnswer extends ApiRecord {
+export interface GoogleExchangeAnswer {
   id_token: string;
 }
 
-const setup_body = (arg: SetupRequest) => {
-  const body: ApiRecord = pick(arg, 'company_name', 'owner_name', 'username', 'email', 'password');
+/** A user as the users screen creates one. */
+export interface UserBody {
+  username: string;
+  name: string;
+  email?: string | null;
+  role: User['role'];
+  password?: string;
+}
+
+const setup_body = (arg: SetupRequest): SetupRequest => {
+  const body: SetupRequest = pick(arg, 'company_name', 'owner_name', 'username', 'email', 'password');
   if (arg.base_currency) body.base_currency = arg.base_currency;
   return body;
 };
 
-const available = (answer: unknown): boolean => data_of<ApiRecord | undefined>(answer)?.available === true;
+const available = (answer: unknown): boolean => data_of<{ available?: boolean } | undefined>(answer)?.available === true;
 
 export const authApi = vostApi.injectEndpoints({
   endpoints: (build) => ({
-    getSetupStatus: build.query<ApiRecord, void>({
+    getSetupStatus: build.query<SetupStatus, void>({
       query: () => '/auth/status',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
-    login: build.mutation<SessionAnswer, Credentials>({
+    login: build.mutation<Session, Credentials>({
       query: (arg) => ({ url: '/auth/login', method: 'POST', body: pick(arg, 'username', 'password') }),
       transformResponse: data_of<SessionAnswer>,
     }),
-    setup: build.mutation<SessionAnswer, SetupRequest>({
+    setup: build.mutation<Session, SetupRequest>({
       query: (arg) => ({ url: '/auth/setup', method: 'POST', body: setup_body(arg) }),
       transformResponse: data_of<SessionAnswer>,
     }),
-    register: build.mutation<SessionAnswer, SetupRequest>({
+    register: build.mutation<Session, SetupRequest>({
       query: (arg) => ({ url: '/auth/register', method: 'POST', body: setup_body(arg) }),
       transformResponse: data_of<SessionAnswer>,
     }),
     checkUsernameAvailable: build.query<boolean, string>({
-      query: (username) => with_query('/users/username-available', [['username', username]]),
+      query: (username) => query_url('/users/username-available', [['username', username]]),
       transformResponse: available,
     }),
     checkEmailAvailable: build.query<boolean, string>({
-      query: (email) => with_query('/users/email-available', [['email', email]]),
+      query: (email) => query_url('/users/email-available', [['email', email]]),
       transformResponse: available,
     }),
-    resendVerify: build.mutation<ApiRecord, { email: string }>({
+    resendVerify: build.mutation<Acknowledgement, { email: string }>({
       query: (arg) => ({ url: '/auth/resend-verify', method: 'POST', body: pick(arg, 'email') }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
-    forgotPassword: build.mutation<ApiRecord, { email: string }>({
+    forgotPassword: build.mutation<Acknowledgement, { email: string }>({
       query: (arg) => ({ url: '/auth/forgot-password', method: 'POST', body: pick(arg, 'email') }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
     verifyResetCode: build.mutation<ResetTokenAnswer, { email: string; code: string }>({
       query: (arg) => ({ url: '/auth/reset-password/verify-code', method: 'POST', body: pick(arg, 'email', 'code') }),
       transformResponse: data_of<ResetTokenAnswer>,
     }),
-    resetPassword: build.mutation<ApiRecord, { token: string; new_password: string }>({
+    resetPassword: build.mutation<Acknowledgement, { token: string; new_password: string }>({
       query: (arg) => ({ url: '/auth/reset-password', method: 'POST', body: pick(arg, 'token', 'new_password') }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
     redeemRecoveryCode: build.mutation<ResetTokenAnswer, { username: string; code: string }>({
       query: (arg) => ({ url: '/auth/recovery-codes/redeem', method: 'POST', body: pick(arg, 'username', 'code') }),
       transformResponse: data_of<ResetTokenAnswer>,
     }),
-    generateRecoveryCodes: build.mutation<ApiRecord, void>({
+    generateRecoveryCodes: build.mutation<RecoveryCodes, void>({
       query: () => ({ url: '/users/me/recovery-codes', method: 'POST' }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: ['RecoveryCodes'],
     }),
-    recoveryCodesStatus: build.query<ApiRecord, void>({
+    recoveryCodesStatus: build.query<RecoveryCodesStatus, void>({
       query: () => '/users/me/recovery-codes',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: ['RecoveryCodes'],
     }),
-    getSession: build.query<ApiRecord, void>({
+    getSession: build.query<Session, void>({
       query: () => '/auth/session',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
     googleDesktopExchange: build.mutation<GoogleExchangeAnswer, { code: string; code_verifier: string; redirect_uri: string }>({
       query: (arg) => ({
@@ -119,52 +134,52 @@ export const authApi = vostApi.injectEndpoints({
       query: (arg) => ({ url: '/auth/google-register', method: 'POST', body: pick(arg, 'id_token', 'company_name') }),
       transformResponse: data_of<SessionAnswer>,
     }),
-    logout: build.mutation<ApiRecord, void>({
+    logout: build.mutation<Acknowledgement, void>({
       query: () => ({ url: '/auth/logout', method: 'POST' }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
-    changePassword: build.mutation<ApiRecord, { old_password: string; new_password: string }>({
+    changePassword: build.mutation<Acknowledgement, { old_password: string; new_password: string }>({
       query: (arg) => ({ url: '/auth/change-password', method: 'POST', body: pick(arg, 'old_password', 'new_password') }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
-    getMe: build.query<ApiRecord, void>({
+    getMe: build.query<Me, void>({
       query: () => '/auth/me',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: [tag('Me', 'SELF')],
     }),
-    listUsers: build.query<ApiRecord[], void>({
+    listUsers: build.query<User[], void>({
       query: () => '/users',
-      transformResponse: data_of<ApiRecord[]>,
+      transformResponse: data_of,
       providesTags: ['Account'],
     }),
-    createUser: build.mutation<ApiRecord, ApiRecord>({
+    createUser: build.mutation<User, UserBody>({
       query: (arg) => ({ url: '/users', method: 'POST', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: ['Account'],
     }),
-    updateUser: build.mutation<ApiRecord, { id: Id } & ApiRecord>({
+    updateUser: build.mutation<User, { id: Id } & Partial<UserBody>>({
       query: (arg) => ({ url: `/users/${seg(arg.id)}`, method: 'PUT', body: rest_of(arg, 'id') }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: ['Account'],
     }),
-    deactivateUser: build.mutation<ApiRecord, Id>({
+    deactivateUser: build.mutation<User, Id>({
       query: (id) => ({ url: `/users/${seg(id)}/deactivate`, method: 'POST' }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: ['Account'],
     }),
-    getAccountDeletion: build.query<ApiRecord, void>({
+    getAccountDeletion: build.query<AccountDeletion, void>({
       query: () => '/auth/account/deletion',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: ['AccountDeletion'],
     }),
-    requestAccountDeletion: build.mutation<ApiRecord, ApiRecord>({
+    requestAccountDeletion: build.mutation<AccountDeletion, { password?: string; reason?: string }>({
       query: (arg) => ({ url: '/auth/account/deletion', method: 'POST', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: ['AccountDeletion', 'Me'],
     }),
-    cancelAccountDeletion: build.mutation<ApiRecord, void>({
+    cancelAccountDeletion: build.mutation<AccountDeletion, void>({
       query: () => ({ url: '/auth/account/deletion', method: 'DELETE' }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: ['AccountDeletion', 'Me'],
     }),
   }),

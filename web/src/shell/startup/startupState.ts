@@ -61,7 +61,7 @@ export function follow_startup(env: StartupEnvironment, report: (view: StartupVi
 
   const { host } = env;
   if (host) {
-    host.invoke<string>('get_log_dir').then(
+    host.invoke('get_log_dir').then(
       (dir) => set({ logDir: typeof dir === 'string' && dir !== '' ? dir : null }),
       () => {},
     );
@@ -76,7 +76,7 @@ export function follow_startup(env: StartupEnvironment, report: (view: StartupVi
     if (stopped || settled()) return;
     try {
       if (!host) throw new Error('no desktop window');
-      const status = await host.invoke<{ status?: string; stage?: string; message?: string }>('get_startup_state');
+      const status = await host.invoke('get_startup_state');
       if (status?.status === 'ready') set({ ready: true, error: null });
       else if (status?.status === 'error') set({ ready: false, error: error_of(status) });
     } catch {

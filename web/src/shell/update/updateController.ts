@@ -39,11 +39,6 @@ export interface UpdateEnvironment {
   log?: Pick<Console, 'error'>;
 }
 
-interface CheckResult {
-  configured?: boolean;
-  update?: { version?: unknown; body?: unknown; date?: unknown } | null;
-}
-
 interface ProgressPayload {
   downloaded_bytes?: number;
   total_bytes?: number | null;
@@ -93,7 +88,7 @@ export class UpdateController {
     this.checking = true;
     this.lastCheckAt = this.env.now();
     try {
-      const result = await this.env.host.invoke<CheckResult>('check_for_app_update');
+      const result = await this.env.host.invoke('check_for_app_update');
       const configured = result?.configured === true;
       this.set({ configured });
       const update = result?.update;
@@ -117,7 +112,7 @@ export class UpdateController {
 
   async loadFailedAttempt(): Promise<void> {
     try {
-      const attempt = await this.env.host.invoke<FailedUpdateAttempt | null>('get_failed_update_attempt');
+      const attempt = await this.env.host.invoke('get_failed_update_attempt');
       this.set({ failedAttempt: attempt && typeof attempt.target_version === 'string' ? attempt : null });
     } catch (error) {
       this.log.error('failed update attempt unreadable', error);
@@ -162,7 +157,7 @@ export class UpdateController {
     let stopped = false;
     const keep = (unlisten: () => void) => (stopped ? unlisten() : unlisteners.push(unlisten));
     host
-      .listen<ProgressPayload>('app-update-download-progress', (e) => this.set({ progress: progress_of(e.payload) }))
+      .listen('app-update-download-progress', (e) => this.set({ progress: progress_of(e.payload) }))
       .then(keep, () => {});
     host.listen('app-update-download-finished', () => this.set({ phase: 'ready' })).then(keep, () => {});
 

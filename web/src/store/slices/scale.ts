@@ -1,48 +1,10 @@
 import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
 import { transactionActions } from './transaction';
 
-export type WeightUnit = 'g' | 'kg' | 'mg' | 'ct' | 'oz' | 'ozt' | 'dwt' | 'lb';
-export type WeightStatus = 'ok' | 'overload' | 'underload';
+import type { ConnectionStatus, ProtocolInfo, ScaleConfig, ScaleOverview, ScaleSettings, Weight } from '../../host/commands';
 
-/** A reading as the native side sends it. */
-export interface Weight {
-  micrograms: number;
-  decimals: number;
-  unit: WeightUnit;
-  stable: boolean;
-  status: WeightStatus;
-  raw: string;
-  at: string;
-}
-
-export type ConnectionStatus =
-  | { status: 'connecting' }
-  | { status: 'connected' }
-  | { status: 'disconnected'; reason?: string };
-
-export interface ScaleConfig {
-  id: string;
-  name: string;
-  transport: Record<string, unknown>;
-  protocol: string;
-  defaultUnit: WeightUnit;
-  stability: { samples: number; toleranceUg: number };
-  autoConnect: boolean;
-}
-
-export interface ScaleSettings {
-  scales: ScaleConfig[];
-  activeId?: string;
-  autoFill: boolean;
-  activeProbe: boolean;
-  staleAfterMs: number;
-}
-
-export interface ProtocolInfo {
-  id: string;
-  name: string;
-  supportsTare: boolean;
-}
+export type { ConnectionStatus, ProtocolInfo, ScaleConfig, ScaleOverview, ScaleSettings, Weight };
+export type { WeightStatus, WeightUnit } from '../../host/commands';
 
 export interface ScaleReading {
   reading: Weight;
@@ -72,12 +34,6 @@ export const initialScaleState: ScaleState = {
   manualOverrideRows: {},
 };
 
-export interface ScaleOverview {
-  settings: ScaleSettings;
-  protocols: ProtocolInfo[];
-  settingsError?: string | null;
-  statuses: Record<string, ConnectionStatus>;
-}
 
 function prune(state: ScaleState): void {
   const configured = new Set((state.settings?.scales ?? []).map((s) => s.id));

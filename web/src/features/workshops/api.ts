@@ -1,6 +1,8 @@
 // Workshops, their gold movements and weekly balances.
-import { data_of, list_tags, nothing, rest_of, seg, tag, with_query, type ApiRecord, type Id } from '../shape';
-import { vostApi, type Tag } from '../vostApi';
+import { query_url, seg } from '../../api/query';
+import { data_of, list_tags, nothing, rest_of, tag } from '../../api/shape';
+import { vostApi, type Tag } from '../../api/vostApi';
+import type { Id, Movement, MovementBody, MovementsPage, WeeklyBalance, Workshop, WorkshopBody } from '../../domain/records';
 
 export interface ListWorkshopsArgs {
   /** False when left out. */
@@ -16,7 +18,8 @@ export interface ListMovementsArgs {
   offset?: number;
 }
 
-type MovementArgs = { workshop_id: Id } & ApiRecord;
+type MovementArgs = { workshop_id: Id } & MovementBody;
+type BulkMovementArgs = { workshop_id: Id; movements: MovementBody[] };
 
 /** What any gold movement of a workshop changes. */
 const movement_tags = (workshopId: Id): Tag[] => [
@@ -29,7 +32,7 @@ const movement_tags = (workshopId: Id): Tag[] => [
   tag('Transaction', 'LIST'),
 ];
 
-const movement_request = (suffix: string) => (arg: MovementArgs) => ({
+const movement_request = (suffix: string) => (arg: MovementArgs | BulkMovementArgs) => ({
   url: `/workshops/${seg(arg.workshop_id)}/${suffix}`,
   method: 'POST',
   body: rest_of(arg, 'workshop_id'),
@@ -37,24 +40,24 @@ const movement_request = (suffix: string) => (arg: MovementArgs) => ({
 
 export const workshopsApi = vostApi.injectEndpoints({
   endpoints: (build) => ({
-    listWorkshops: build.query<ApiRecord[], ListWorkshopsArgs | void>({
-      query: (arg) => with_query('/workshops', [['include_inactive', arg?.include_inactive ?? false]]),
-      transformResponse: data_of<ApiRecord[]>,
+    listWorkshops: build.query<Workshop[], ListWorkshopsArgs | void>({
+      query: (arg) => query_url('/workshops', [['include_inactive', arg?.include_inactive ?? false]]),
+      transformResponse: data_of,
       providesTags: (result) => list_tags('Workshop', result),
     }),
-    getWorkshop: build.query<ApiRecord, Id>({
+    getWorkshop: build.query<Workshop, Id>({
       query: (id) => `/workshops/${seg(id)}`,
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: (_r, _e, id) => [tag('Workshop', id)],
     }),
-    createWorkshop: build.mutation<ApiRecord, ApiRecord>({
+    createWorkshop: build.mutation<Workshop, WorkshopBody>({
       query: (arg) => ({ url: '/workshops', method: 'POST', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: [tag('Workshop', 'LIST')],
     }),
-    updateWorkshop: build.mutation<ApiRecord, { id: Id } & ApiRecord>({
+    updateWorkshop: build.mutation<Workshop, { id: Id } & Partial<WorkshopBody>>({
       query: (arg) => ({ url: `/workshops/${seg(arg.id)}`, method: 'PUT', body: rest_of(arg, 'id') }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: (_r, _e, { id }) => [
         tag('Workshop', id),
         tag('Workshop', 'LIST'),
@@ -100,36 +103,36 @@ export const workshopsApi = vostApi.injectEndpoints({
       transformResponse: nothing,
       invalidatesTags: (_r, _e, { workshop_id }) => movement_tags(workshop_id),
     }),
-    receiveGold: build.mutation<ApiRecord, MovementArgs>({
+    receiveGold: build.mutation<Movement, MovementArgs>({
       query: movement_request('receive'),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: (_r, _e, { workshop_id }) => movement_tags(workshop_id),
     }),
-    recordMovement: build.mutation<ApiRecord, MovementArgs>({
+    recordMovement: build.mutation<Movement, MovementArgs>({
       query: movement_request('movements'),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: (_r, _e, { workshop_id }) => movement_tags(workshop_id),
     }),
-    bulkRecordMovements: build.mutation<ApiRecord, MovementArgs>({
+    bulkRecordMovements: build.mutation<MovementsPage, BulkMovementArgs>({
       query: movement_request('movements/bulk'),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: (_r, _e, { workshop_id }) => movement_tags(workshop_id),
     }),
-    getWeeklyBalances: build.query<ApiRecord[], Id>({
+    getWeeklyBalances: build.query<WeeklyBalance[], Id>({
       query: (id) => `/workshops/${seg(id)}/weekly-balances`,
-      transformResponse: data_of<ApiRecord[]>,
+      transformResponse: data_of,
       providesTags: (_r, _e, id) => [tag('Workshop', id)],
     }),
-    listMovements: build.query<ApiRecord, ListMovementsArgs>({
+    listMovements: build.query<MovementsPage, ListMovementsArgs>({
       query: (arg) =>
-        with_query(`/workshops/${seg(arg.workshop_id)}/movements`, [
+        query_url(`/workshops/${seg(arg.workshop_id)}/movements`, [
           ['week_number', arg.week_number],
           ['week_year', arg.week_year],
           ['view_as', arg.view_as],
           ['limit', arg.limit ?? 200],
           ['offset', arg.offset ?? 0],
         ]),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: (_r, _e, { workshop_id }) => [tag('Workshop', workshop_id)],
     }),
     deleteMovement: build.mutation<void, { workshop_id: Id; movement_id: Id }>({

@@ -1,6 +1,9 @@
 // Staff, their advances and weekly wages.
-import { data_of, list_tags, nothing, rest_of, seg, tag, with_query, type ApiRecord, type Id } from '../shape';
-import { vostApi } from '../vostApi';
+import { query_url, seg } from '../../api/query';
+import { data_of, list_tags, nothing, rest_of, tag } from '../../api/shape';
+import { vostApi } from '../../api/vostApi';
+import type { Advance, Id, Personnel, PersonnelBody, PersonnelSummary } from '../../domain/records';
+import type { Amount } from '../../domain/transaction';
 
 export interface ListPersonnelArgs {
   /** True when left out. */
@@ -12,28 +15,28 @@ const MEMBER_TAGS = (id: Id) => [tag('Personnel', id), tag('Personnel', 'LIST'),
 
 export const personnelApi = vostApi.injectEndpoints({
   endpoints: (build) => ({
-    listPersonnel: build.query<ApiRecord[], ListPersonnelArgs | void>({
+    listPersonnel: build.query<Personnel[], ListPersonnelArgs | void>({
       query: (arg) =>
-        with_query('/personnel', [
+        query_url('/personnel', [
           ['active_only', arg?.active_only ?? true],
           ['search', arg?.search?.trim() || undefined],
         ]),
-      transformResponse: data_of<ApiRecord[]>,
+      transformResponse: data_of,
       providesTags: (result) => list_tags('Personnel', result),
     }),
-    getPersonnel: build.query<ApiRecord, Id>({
+    getPersonnel: build.query<Personnel, Id>({
       query: (id) => `/personnel/${seg(id)}`,
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: (_r, _e, id) => [tag('Personnel', id)],
     }),
-    createPersonnel: build.mutation<ApiRecord, ApiRecord>({
+    createPersonnel: build.mutation<Personnel, PersonnelBody>({
       query: (arg) => ({ url: '/personnel', method: 'POST', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: [tag('Personnel', 'LIST'), tag('Personnel', 'SUMMARY')],
     }),
-    updatePersonnel: build.mutation<ApiRecord, { id: Id } & ApiRecord>({
+    updatePersonnel: build.mutation<Personnel, { id: Id } & Partial<PersonnelBody>>({
       query: (arg) => ({ url: `/personnel/${seg(arg.id)}`, method: 'PUT', body: rest_of(arg, 'id') }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: (_r, _e, { id }) => MEMBER_TAGS(id),
     }),
     deactivatePersonnel: build.mutation<void, Id>({
@@ -46,27 +49,27 @@ export const personnelApi = vostApi.injectEndpoints({
       transformResponse: nothing,
       invalidatesTags: (_r, _e, id) => MEMBER_TAGS(id),
     }),
-    listAdvances: build.query<ApiRecord[], Id>({
+    listAdvances: build.query<Advance[], Id>({
       query: (id) => `/personnel/${seg(id)}/advances`,
-      transformResponse: data_of<ApiRecord[]>,
+      transformResponse: data_of,
       providesTags: (_r, _e, id) => [tag('Personnel', id)],
     }),
-    createAdvance: build.mutation<ApiRecord, { personnel_id: Id } & ApiRecord>({
+    createAdvance: build.mutation<Advance, { personnel_id: Id } & Omit<Advance, 'id' | 'personnel_id'>>({
       query: (arg) => ({
         url: `/personnel/${seg(arg.personnel_id)}/advances`,
         method: 'POST',
         body: rest_of(arg, 'personnel_id'),
       }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: (_r, _e, { personnel_id }) => [tag('Personnel', personnel_id)],
     }),
-    updateAdvance: build.mutation<ApiRecord, { personnel_id: Id; advance_id: Id } & ApiRecord>({
+    updateAdvance: build.mutation<Advance, { personnel_id: Id; advance_id: Id } & Partial<Omit<Advance, 'id' | 'personnel_id'>>>({
       query: (arg) => ({
         url: `/personnel/${seg(arg.personnel_id)}/advances/${seg(arg.advance_id)}`,
         method: 'PUT',
         body: rest_of(arg, 'personnel_id', 'advance_id'),
       }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: (_r, _e, { personnel_id }) => [tag('Personnel', personnel_id)],
     }),
     deleteAdvance: build.mutation<void, { personnel_id: Id; advance_id: Id }>({
@@ -77,14 +80,14 @@ export const personnelApi = vostApi.injectEndpoints({
       transformResponse: nothing,
       invalidatesTags: (_r, _e, { personnel_id }) => [tag('Personnel', personnel_id)],
     }),
-    updateWeeklySalary: build.mutation<void, { id: Id; salary_try: unknown }>({
+    updateWeeklySalary: build.mutation<void, { id: Id; salary_try: Amount }>({
       query: ({ id, salary_try }) => ({ url: `/personnel/${seg(id)}/weekly-salary`, method: 'PUT', body: { salary_try } }),
       transformResponse: nothing,
       invalidatesTags: (_r, _e, { id }) => MEMBER_TAGS(id),
     }),
-    getPersonnelSummary: build.query<ApiRecord, void>({
+    getPersonnelSummary: build.query<PersonnelSummary, void>({
       query: () => '/personnel/summary',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: [tag('Personnel', 'SUMMARY')],
     }),
   }),

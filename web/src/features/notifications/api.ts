@@ -1,6 +1,8 @@
 // The notification list, its read state and the notification preferences.
-import { as_record, data_of, nothing, rest_of, seg, tag, with_query, type ApiRecord, type Id } from '../shape';
-import { vostApi } from '../vostApi';
+import { query_url, seg } from '../../api/query';
+import { as_record, data_of, nothing, rest_of, tag } from '../../api/shape';
+import { vostApi } from '../../api/vostApi';
+import type { Id, Notification, NotificationPreference, NotificationsPage } from '../../domain/records';
 
 export interface NotificationsArgs {
   unread_only?: boolean;
@@ -8,16 +10,12 @@ export interface NotificationsArgs {
   offset?: number;
 }
 
-export interface NotificationList {
-  notifications: ApiRecord[];
-  total: number;
-  unread_count: number;
-}
+export type NotificationList = NotificationsPage;
 
 function notification_list(answer: unknown): NotificationList {
   const data = as_record(data_of(answer));
   return {
-    notifications: Array.isArray(data?.notifications) ? (data.notifications as ApiRecord[]) : [],
+    notifications: Array.isArray(data?.notifications) ? (data.notifications as Notification[]) : [],
     total: typeof data?.total === 'number' ? data.total : 0,
     unread_count: typeof data?.unread_count === 'number' ? data.unread_count : 0,
   };
@@ -30,7 +28,7 @@ export const notificationsApi = vostApi.injectEndpoints({
   endpoints: (build) => ({
     getNotifications: build.query<NotificationList, NotificationsArgs | void>({
       query: (arg) =>
-        with_query('/notifications', [
+        query_url('/notifications', [
           ['unread_only', arg?.unread_only ? true : undefined],
           ['limit', arg?.limit || undefined],
           ['offset', arg?.offset || undefined],
@@ -78,12 +76,12 @@ export const notificationsApi = vostApi.injectEndpoints({
       transformResponse: nothing,
       invalidatesTags: LIST_TAGS,
     }),
-    getNotificationPreferences: build.query<ApiRecord[], void>({
+    getNotificationPreferences: build.query<NotificationPreference[], void>({
       query: () => '/notification-preferences',
-      transformResponse: data_of<ApiRecord[]>,
+      transformResponse: data_of,
       providesTags: [tag('Notification', 'PREFERENCES')],
     }),
-    updateNotificationPreference: build.mutation<void, { type: string } & ApiRecord>({
+    updateNotificationPreference: build.mutation<void, NotificationPreference>({
       query: (arg) => ({ url: `/notification-preferences/${seg(arg.type)}`, method: 'PUT', body: rest_of(arg, 'type') }),
       transformResponse: nothing,
       invalidatesTags: [tag('Notification', 'PREFERENCES')],

@@ -1,30 +1,43 @@
 // Branches (sub-companies), the company itself, its settings, balance PIN and logo.
-import { data_of, nothing, rest_of, seg, tag, with_query, type ApiRecord, type Id } from '../shape';
-import { vostApi } from '../vostApi';
+import { query_url, seg } from '../../api/query';
+import { data_of, nothing, rest_of, tag } from '../../api/shape';
+import { vostApi } from '../../api/vostApi';
+import type { Amount } from '../../domain/transaction';
+import type {
+  BranchBalance,
+  Company,
+  CompanyMatch,
+  Id,
+  PinCheck,
+  PublicName,
+  SubCompany,
+  SubCompanyBody,
+  Tier,
+} from '../../domain/records';
 
 const BRANCH_TAGS = [tag('SubCompany', 'LIST'), tag('SubCompany', 'BALANCES')];
 const COMPANY_INFO = [tag('Company', 'INFO')];
 
 export const companiesApi = vostApi.injectEndpoints({
   endpoints: (build) => ({
-    getSubCompanies: build.query<ApiRecord[], void>({
+    getSubCompanies: build.query<SubCompany[], void>({
       query: () => '/sub-companies',
-      transformResponse: (answer: unknown) => data_of<ApiRecord[] | undefined>(answer) ?? [],
+      transformResponse: (answer: unknown) => data_of<SubCompany[] | undefined>(answer) ?? [],
       providesTags: [tag('SubCompany', 'LIST')],
     }),
-    getBranchBalances: build.query<ApiRecord, void>({
+    getBranchBalances: build.query<BranchBalance[], void>({
       query: () => '/sub-companies/balance-summary',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: [tag('SubCompany', 'BALANCES')],
     }),
-    createSubCompany: build.mutation<ApiRecord, ApiRecord>({
+    createSubCompany: build.mutation<SubCompany, SubCompanyBody>({
       query: (arg) => ({ url: '/sub-companies', method: 'POST', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: BRANCH_TAGS,
     }),
-    updateSubCompany: build.mutation<ApiRecord, { id: Id } & ApiRecord>({
+    updateSubCompany: build.mutation<SubCompany, { id: Id } & Partial<SubCompanyBody>>({
       query: (arg) => ({ url: `/sub-companies/${seg(arg.id)}`, method: 'PUT', body: rest_of(arg, 'id') }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: BRANCH_TAGS,
     }),
     resetSubCompanyPassword: build.mutation<void, { id: Id; password: string }>({
@@ -36,50 +49,50 @@ export const companiesApi = vostApi.injectEndpoints({
       transformResponse: nothing,
       invalidatesTags: BRANCH_TAGS,
     }),
-    getCompany: build.query<ApiRecord, void>({
+    getCompany: build.query<Company, void>({
       query: () => '/company',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: COMPANY_INFO,
     }),
-    updateCompany: build.mutation<ApiRecord, ApiRecord>({
+    updateCompany: build.mutation<Company, Partial<Company>>({
       query: (arg) => ({ url: '/company', method: 'PUT', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: COMPANY_INFO,
     }),
-    searchCompany: build.query<ApiRecord[], string>({
-      query: (q) => with_query('/companies/search', [['q', q]]),
-      transformResponse: (answer: unknown) => data_of<ApiRecord[] | undefined>(answer) ?? [],
+    searchCompany: build.query<CompanyMatch[], string>({
+      query: (q) => query_url('/companies/search', [['q', q]]),
+      transformResponse: (answer: unknown) => data_of<CompanyMatch[] | undefined>(answer) ?? [],
     }),
-    getPublicName: build.query<ApiRecord, Id>({
+    getPublicName: build.query<PublicName, Id>({
       query: (id) => `/companies/${seg(id)}/public-name`,
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: (_r, _e, id) => [tag('Company', `PUBLIC_NAME_${id}`)],
     }),
-    updatePrivacy: build.mutation<ApiRecord, ApiRecord>({
+    updatePrivacy: build.mutation<Company, Record<string, boolean>>({
       query: (arg) => ({ url: '/company/privacy', method: 'PUT', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: COMPANY_INFO,
     }),
-    updateTierFloors: build.mutation<ApiRecord, ApiRecord>({
+    updateTierFloors: build.mutation<Company, Partial<Record<Tier, Amount>>>({
       query: (arg) => ({ url: '/company/tier-floors', method: 'PUT', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: COMPANY_INFO,
     }),
-    updateLaborMemory: build.mutation<ApiRecord, ApiRecord>({
+    updateLaborMemory: build.mutation<Company, { labor_memory: boolean }>({
       query: (arg) => ({ url: '/company/labor-memory', method: 'PUT', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: COMPANY_INFO,
     }),
-    updateRiskTerm: build.mutation<ApiRecord, ApiRecord>({
+    updateRiskTerm: build.mutation<Company, { risk_term_days: number }>({
       query: (arg) => ({ url: '/company/risk-term', method: 'PUT', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: COMPANY_INFO,
     }),
-    verifyBalancePin: build.mutation<ApiRecord, ApiRecord>({
+    verifyBalancePin: build.mutation<PinCheck, { pin: string }>({
       query: (arg) => ({ url: '/company/balance-pin/verify', method: 'POST', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
-    setBalancePin: build.mutation<void, ApiRecord>({
+    setBalancePin: build.mutation<void, { pin: string; current_pin?: string; reset_token?: string }>({
       query: (arg) => ({ url: '/company/balance-pin', method: 'PUT', body: arg }),
       transformResponse: nothing,
       invalidatesTags: COMPANY_INFO,
@@ -88,17 +101,17 @@ export const companiesApi = vostApi.injectEndpoints({
       query: () => ({ url: '/company/balance-pin/reset/request', method: 'POST' }),
       transformResponse: nothing,
     }),
-    verifyBalancePinResetCode: build.mutation<ApiRecord, ApiRecord>({
+    verifyBalancePinResetCode: build.mutation<PinCheck, { code: string }>({
       query: (arg) => ({ url: '/company/balance-pin/reset/verify', method: 'POST', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
-    uploadCompanyLogo: build.mutation<ApiRecord, Blob>({
+    uploadCompanyLogo: build.mutation<Pick<Company, 'logo_url'>, Blob>({
       query: (file) => {
         const form = new FormData();
         form.append('logo', file, 'logo');
         return { url: '/company/logo', method: 'POST', body: form };
       },
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: ['Company'],
     }),
     deleteCompanyLogo: build.mutation<void, void>({

@@ -1,6 +1,22 @@
 // The dashboard, the vault's figures and the reports.
-import { as_record, data_of, nothing, tag, with_query, type ApiRecord, type Id } from '../shape';
-import { vostApi } from '../vostApi';
+import { query_url } from '../../api/query';
+import { as_record, data_of, nothing, tag } from '../../api/shape';
+import { vostApi } from '../../api/vostApi';
+import type {
+  AccountStatement,
+  ActivitySummary,
+  BalanceSheet,
+  DailyNet,
+  DashboardStats,
+  DriveExport,
+  Id,
+  IncomeExpense,
+  OpeningBalance,
+  ProfitLoss,
+  TrendPoint,
+  VaultBalance,
+  YearlySummary,
+} from '../../domain/records';
 
 export interface DateRange {
   from_date?: string;
@@ -26,81 +42,81 @@ const range_id = (prefix: string, arg: DateRange | void) => `${prefix}:${arg?.fr
 
 export const reportsApi = vostApi.injectEndpoints({
   endpoints: (build) => ({
-    getDashboardStats: build.query<ApiRecord, void>({
+    getDashboardStats: build.query<DashboardStats, void>({
       query: () => '/dashboard/stats',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: [tag('Dashboard', 'STATS')],
     }),
-    getGoldBalance: build.query<ApiRecord, void>({
+    getGoldBalance: build.query<VaultBalance, void>({
       query: () => '/vault/gold',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: [tag('Vault', 'GOLD')],
     }),
-    getCashBalance: build.query<ApiRecord, void>({
+    getCashBalance: build.query<VaultBalance, void>({
       query: () => '/vault/cash',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: [tag('Vault', 'CASH')],
     }),
-    getBalanceSheet: build.query<ApiRecord, void>({
+    getBalanceSheet: build.query<BalanceSheet, void>({
       query: () => '/vault/balance-sheet',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: [tag('Vault', 'BALANCE_SHEET')],
     }),
-    getProfitLoss: build.query<ApiRecord, number | void>({
-      query: (year) => with_query('/vault/profit-loss', [['year', year ?? undefined]]),
-      transformResponse: data_of<ApiRecord>,
+    getProfitLoss: build.query<ProfitLoss, number | void>({
+      query: (year) => query_url('/vault/profit-loss', [['year', year ?? undefined]]),
+      transformResponse: data_of,
       providesTags: (_r, _e, year) => [tag('Vault', `PROFIT_LOSS_${year ?? 'ALL'}`)],
     }),
-    getVaultTrend: build.query<ApiRecord, string>({
-      query: (period) => with_query('/vault/trend', [['period', period]]),
-      transformResponse: data_of<ApiRecord>,
+    getVaultTrend: build.query<TrendPoint[], string>({
+      query: (period) => query_url('/vault/trend', [['period', period]]),
+      transformResponse: data_of,
       providesTags: (_r, _e, period) => [tag('Vault', `TREND_${period.toUpperCase()}`)],
     }),
-    getYearlySummary: build.query<ApiRecord, number>({
-      query: (year) => with_query('/vault/yearly-summary', [['year', year]]),
-      transformResponse: data_of<ApiRecord>,
+    getYearlySummary: build.query<YearlySummary, number>({
+      query: (year) => query_url('/vault/yearly-summary', [['year', year]]),
+      transformResponse: data_of,
       providesTags: (_r, _e, year) => [tag('Vault', `YEARLY_${year}`)],
     }),
-    getOpeningBalance: build.query<ApiRecord, void>({
+    getOpeningBalance: build.query<OpeningBalance, void>({
       query: () => '/vault/opening-balance',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: [tag('Vault', 'OPENING_BALANCE')],
     }),
-    setOpeningBalance: build.mutation<void, ApiRecord>({
+    setOpeningBalance: build.mutation<void, OpeningBalance>({
       query: (arg) => ({ url: '/vault/opening-balance', method: 'PUT', body: arg }),
       transformResponse: nothing,
       invalidatesTags: ['Vault', tag('Dashboard', 'STATS'), tag('Transaction', 'LIST')],
     }),
-    getAccountStatement: build.query<ApiRecord, AccountStatementArgs>({
-      query: (arg) => with_query('/reports/account-statement', [['account_id', arg.account_id], ...range_query(arg)]),
-      transformResponse: data_of<ApiRecord>,
+    getAccountStatement: build.query<AccountStatement, AccountStatementArgs>({
+      query: (arg) => query_url('/reports/account-statement', [['account_id', arg.account_id], ...range_query(arg)]),
+      transformResponse: data_of,
       providesTags: (_r, _e, arg) => [tag('Report', arg.account_id)],
     }),
-    getIncomeExpense: build.query<ApiRecord[], DateRange | void>({
-      query: (arg) => with_query('/reports/income-expense', range_query(arg)),
-      transformResponse: data_of<ApiRecord[]>,
+    getIncomeExpense: build.query<IncomeExpense, DateRange | void>({
+      query: (arg) => query_url('/reports/income-expense', range_query(arg)),
+      transformResponse: data_of,
       providesTags: (_r, _e, arg) => [tag('Report', range_id('income-expense', arg))],
     }),
-    getActivitySummary: build.query<ApiRecord, DateRange | void>({
-      query: (arg) => with_query('/reports/activity-summary', range_query(arg)),
-      transformResponse: data_of<ApiRecord>,
+    getActivitySummary: build.query<ActivitySummary, DateRange | void>({
+      query: (arg) => query_url('/reports/activity-summary', range_query(arg)),
+      transformResponse: data_of,
       providesTags: (_r, _e, arg) => [tag('Report', range_id('activity', arg))],
     }),
-    getDailyNet: build.query<ApiRecord[], DailyNetArgs | void>({
+    getDailyNet: build.query<DailyNet[], DailyNetArgs | void>({
       query: (arg) =>
-        with_query('/reports/daily-net', [
+        query_url('/reports/daily-net', [
           ['days', arg?.days],
           ['category', arg?.category || undefined],
         ]),
       transformResponse: (answer: unknown) => {
         const days = as_record(data_of(answer))?.days;
-        return Array.isArray(days) ? (days as ApiRecord[]) : [];
+        return Array.isArray(days) ? (days as DailyNet[]) : [];
       },
       providesTags: (_r, _e, arg) => [tag('Report', `daily-net:${arg?.days ?? 'default'}:${arg?.category || 'all'}`)],
     }),
-    exportReportToDriveExcel: build.mutation<ApiRecord, ApiRecord>({
+    exportReportToDriveExcel: build.mutation<DriveExport, { report: string } & DateRange>({
       query: (arg) => ({ url: '/reports/export/google-drive-sheet', method: 'POST', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
   }),
 });

@@ -1,6 +1,8 @@
 // Printer configurations kept by the service, the audit log and the backup status.
-import { as_record, data_of, nothing, seg, tag, with_query, type ApiRecord, type Id } from '../shape';
-import { vostApi } from '../vostApi';
+import { query_url, seg } from '../../api/query';
+import { as_record, data_of, nothing, tag } from '../../api/shape';
+import { vostApi } from '../../api/vostApi';
+import type { AuditLog, BackupStatus, Id, PrinterConfigRecord } from '../../domain/records';
 
 export interface AuditLogsArgs {
   limit?: number;
@@ -10,21 +12,21 @@ export interface AuditLogsArgs {
 
 export const systemApi = vostApi.injectEndpoints({
   endpoints: (build) => ({
-    listPrinterConfigs: build.query<ApiRecord[], void>({
+    listPrinterConfigs: build.query<PrinterConfigRecord[], void>({
       query: () => '/printer-configs',
       // Some services answer with a bare list.
       transformResponse: (answer: unknown) => {
-        if (Array.isArray(answer)) return answer as ApiRecord[];
+        if (Array.isArray(answer)) return answer as PrinterConfigRecord[];
         const data = data_of(answer);
-        return Array.isArray(data) ? (data as ApiRecord[]) : [];
+        return Array.isArray(data) ? (data as PrinterConfigRecord[]) : [];
       },
       providesTags: [tag('PrinterConfig', 'LIST')],
     }),
-    savePrinterConfig: build.mutation<ApiRecord, ApiRecord>({
+    savePrinterConfig: build.mutation<PrinterConfigRecord, Omit<PrinterConfigRecord, 'id'> & { id?: Id }>({
       query: (arg) => ({ url: '/printer-configs', method: 'POST', body: arg }),
       transformResponse: (answer: unknown) => {
         const data = as_record(answer)?.data;
-        return (data !== undefined && data !== null ? data : answer) as ApiRecord;
+        return (data !== undefined && data !== null ? data : answer) as PrinterConfigRecord;
       },
       invalidatesTags: [tag('PrinterConfig', 'LIST')],
     }),
@@ -38,19 +40,19 @@ export const systemApi = vostApi.injectEndpoints({
       transformResponse: nothing,
       invalidatesTags: [tag('PrinterConfig', 'LIST')],
     }),
-    getAuditLogs: build.query<ApiRecord[], AuditLogsArgs | void>({
+    getAuditLogs: build.query<AuditLog[], AuditLogsArgs | void>({
       query: (arg) =>
-        with_query('/audit-logs', [
+        query_url('/audit-logs', [
           ['limit', arg?.limit ?? 50],
           ['offset', arg?.offset ?? 0],
           ['type', arg?.type || undefined],
         ]),
-      transformResponse: data_of<ApiRecord[]>,
+      transformResponse: data_of,
       providesTags: [tag('AuditLog', 'LIST')],
     }),
-    getBackupStatus: build.query<ApiRecord, void>({
+    getBackupStatus: build.query<BackupStatus, void>({
       query: () => '/backup/status',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: [tag('Backup', 'STATUS')],
     }),
   }),

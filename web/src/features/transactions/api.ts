@@ -1,12 +1,35 @@
 // Transactions, lookups, rates and the product kinds of the company's dictionary.
-import { queryString, type QueryFields } from '../../domain/transactionFilter';
-import { as_record, data_of, each_id, nothing, rest_of, seg, tag, with_query, type ApiRecord, type Id } from '../shape';
-import { vostApi, type Tag } from '../vostApi';
+import { query_url, seg } from '../../api/query';
+import { data_of, each_id, nothing, rest_of, tag } from '../../api/shape';
+import { vostApi, type Tag } from '../../api/vostApi';
+import type {
+  BulkTransactionsBody,
+  BulkTransactionsResult,
+  ExchangeRate,
+  GoldPrice,
+  Id,
+  ListPage,
+  Lookups,
+  ProductKind,
+  ProductKindUsage,
+  TransactionBody,
+  TransactionTotals,
+  TransactionTypeMeta,
+} from '../../domain/records';
+import type { TransactionRecord } from '../../domain/transaction';
+import type { QueryFields as FilterFields } from '../../domain/transactionFilter';
 
-/** A list answer with its paging. */
-export interface ListAnswer<T = ApiRecord> extends ApiRecord {
-  data: T[];
-  meta?: { total?: number; limit?: number; offset?: number };
+export type { FilterFields };
+
+/**
+ * The query of the transaction list and totals: every field under its own name, except those
+ * that are null, false, empty text or a number that is not finite; a list joined by ",".
+ */
+export function filter_query_url(path: string, fields: FilterFields): string {
+  const kept = Object.entries(fields).filter(
+    ([, value]) => value !== false && value !== '' && !(typeof value === 'number' && !Number.isFinite(value)),
+  );
+  return query_url(path, kept, 'comma');
 }
 
 const present = (id: Id | null | undefined): id is Id => id !== null && id !== undefined && id !== '';
@@ -47,47 +70,47 @@ export const PRODUCT_KINDS_PAGE_SIZE = 50;
 
 export const transactionsApi = vostApi.injectEndpoints({
   endpoints: (build) => ({
-    getLookups: build.query<ApiRecord, void>({
+    getLookups: build.query<Lookups, void>({
       query: () => '/lookup',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: [tag('Lookup', 'ALL')],
     }),
-    getExchangeRates: build.query<ApiRecord[], void>({
+    getExchangeRates: build.query<ExchangeRate[], void>({
       query: () => '/exchange-rates',
-      transformResponse: data_of<ApiRecord[]>,
+      transformResponse: data_of,
     }),
-    getGoldPrice: build.query<ApiRecord, void>({
+    getGoldPrice: build.query<GoldPrice, void>({
       query: () => '/gold-price',
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
-    updateTransactionTypeMeta: build.mutation<void, { id: Id } & ApiRecord>({
+    updateTransactionTypeMeta: build.mutation<void, { id: Id } & TransactionTypeMeta>({
       query: (arg) => ({ url: `/lookup/transaction-types/${seg(arg.id)}/`, method: 'PUT', body: rest_of(arg, 'id') }),
       transformResponse: nothing,
       invalidatesTags: [tag('Lookup', 'ALL')],
     }),
-    listTransactions: build.query<ListAnswer, QueryFields>({
-      query: (filters) => queryString('/transactions', filters),
-      transformResponse: (answer: unknown) => answer as ListAnswer,
+    listTransactions: build.query<ListPage<TransactionRecord>, FilterFields>({
+      query: (filters) => filter_query_url('/transactions', filters),
+      transformResponse: (answer: unknown) => answer as ListPage<TransactionRecord>,
       providesTags: (result) => [...each_id('Transaction', result?.data), tag('Transaction', 'LIST')],
     }),
-    getTransactionTotals: build.query<ApiRecord, QueryFields>({
-      query: (filters) => queryString('/transactions/totals', filters),
-      transformResponse: data_of<ApiRecord>,
+    getTransactionTotals: build.query<TransactionTotals, FilterFields>({
+      query: (filters) => filter_query_url('/transactions/totals', filters),
+      transformResponse: data_of,
       providesTags: [tag('Transaction', 'LIST')],
     }),
-    getTransaction: build.query<ApiRecord, Id>({
+    getTransaction: build.query<TransactionRecord, Id>({
       query: (id) => `/transactions/${seg(id)}`,
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       providesTags: (_r, _e, id) => [tag('Transaction', id)],
     }),
-    createTransaction: build.mutation<ApiRecord, { account_id?: Id | null } & ApiRecord>({
+    createTransaction: build.mutation<TransactionRecord, TransactionBody>({
       query: (arg) => ({ url: '/transactions', method: 'POST', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: (_r, _e, arg) => transaction_tags(arg.account_id),
     }),
-    bulkCreateTransactions: build.mutation<ApiRecord, { transactions: Array<{ account_id?: Id | null } & ApiRecord> } & ApiRecord>({
+    bulkCreateTransactions: build.mutation<BulkTransactionsResult, BulkTransactionsBody>({
       query: (arg) => ({ url: '/transactions/bulk', method: 'POST', body: arg }),
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
       invalidatesTags: (_r, _e, arg) => {
         const accounts = [...new Set((arg.transactions ?? []).map((t) => t.account_id))];
         return distinct_tags(accounts.flatMap((id) => transaction_tags(id)));
@@ -116,17 +139,17 @@ export const transactionsApi = vostApi.injectEndpoints({
         'Report',
       ],
     }),
-    searchProductKinds: build.query<ListAnswer, SearchProductKindsArgs | void>({
+    searchProductKinds: build.query<ListPage<ProductKind>, SearchProductKindsArgs | void>({
       query: (arg) =>
-        with_query('/product-kinds', [
+        query_url('/product-kinds', [
           ['limit', arg?.limit ?? 8],
           ['offset', arg?.offset ?? 0],
           ['q', arg?.q?.trim() || undefined],
         ]),
-      transformResponse: (answer: unknown) => answer as ListAnswer,
+      transformResponse: (answer: unknown) => answer as ListPage<ProductKind>,
       providesTags: [tag('ProductKind', 'LIST')],
     }),
-    listProductKinds: build.infiniteQuery<ListAnswer, string | void, number>({
+    listProductKinds: build.infiniteQuery<ListPage<ProductKind>, string | void, number>({
       infiniteQueryOptions: {
         initialPageParam: 0,
         getNextPageParam: (lastPage) => {
@@ -139,25 +162,25 @@ export const transactionsApi = vostApi.injectEndpoints({
         },
       },
       query: ({ queryArg, pageParam }) =>
-        with_query('/product-kinds', [
+        query_url('/product-kinds', [
           ['limit', PRODUCT_KINDS_PAGE_SIZE],
           ['offset', pageParam],
           ['q', queryArg?.trim() || undefined],
         ]),
-      transformResponse: (answer: unknown) => answer as ListAnswer,
+      transformResponse: (answer: unknown) => answer as ListPage<ProductKind>,
       providesTags: [tag('ProductKind', 'LIST')],
     }),
-    createProductKind: build.mutation<ApiRecord & { created: boolean }, { name: string } & ApiRecord>({
+    createProductKind: build.mutation<ProductKind & { created: boolean }, { name: string }>({
       query: (arg) => ({ url: '/product-kinds', method: 'POST', body: arg }),
       transformResponse: (answer: unknown, meta) => ({
-        ...as_record(data_of(answer)),
+        ...data_of<ProductKind>(answer),
         created: meta?.response?.status === 201,
       }),
       invalidatesTags: [tag('ProductKind', 'LIST')],
     }),
-    getProductKindUsage: build.query<ApiRecord, string>({
+    getProductKindUsage: build.query<ProductKindUsage, string>({
       query: (name) => `/product-kinds/${seg(name)}/usage`,
-      transformResponse: data_of<ApiRecord>,
+      transformResponse: data_of,
     }),
     renameProductKind: build.mutation<void, { id: Id; name: string }>({
       query: ({ id, name }) => ({ url: `/product-kinds/${seg(id)}`, method: 'PATCH', body: { name } }),

@@ -1,0 +1,568 @@
+// The records the service answers and the bodies the interface sends, as the interface reads
+// and writes them. Figures may arrive as numbers or as exact decimal texts (`Amount`); fields a
+// screen does not read yet are left out until it does.
+import type { AccountType } from './accounts';
+import type { Amount, TransactionRecord } from './transaction';
+
+export type Id = string;
+/** A date-time text in the service's canonical UTC form. */
+export type Instant = string;
+/** A calendar day, "YYYY-MM-DD". */
+export type Day = string;
+
+/** The answer of an operation whose result only says that it was done. */
+export interface Acknowledgement {
+  message?: string;
+}
+
+// --- users and the session --------------------------------------------------------------------
+
+export type Role = 'OWNER' | 'VIEWER' | 'CRAFTSMAN' | (string & {});
+
+export interface SetupStatus {
+  initialized: boolean;
+}
+
+export interface Session {
+  token: string;
+  user_id: Id;
+  name: string;
+  role: Role;
+  company_id: Id;
+}
+
+export interface User {
+  id: Id;
+  username: string;
+  name: string;
+  email?: string | null;
+  role: Role;
+  is_active: boolean;
+  email_verified?: boolean;
+  created_at?: Instant;
+}
+
+/** The signed-in user with the company it works for. */
+export interface Me extends User {
+  company_id: Id;
+  company_name?: string | null;
+  deletion_scheduled_at?: Instant | null;
+}
+
+export interface RecoveryCodesStatus {
+  remaining: number;
+  generated_at: Instant | null;
+}
+
+export interface RecoveryCodes {
+  codes: string[];
+}
+
+export interface AccountDeletion {
+  scheduled_at: Instant | null;
+  requested_at?: Instant | null;
+}
+
+// --- notifications ----------------------------------------------------------------------------
+
+export interface Notification {
+  id: Id;
+  type: string;
+  title?: string | null;
+  body?: string | null;
+  payload?: Record<string, unknown> | null;
+  is_read: boolean;
+  processed_ref?: string | null;
+  viewed_on_toast?: boolean;
+  created_at: Instant;
+}
+
+export interface NotificationsPage {
+  notifications: Notification[];
+  total: number;
+  unread_count: number;
+}
+
+export interface NotificationPreference {
+  type: string;
+  enabled: boolean;
+  toast?: boolean;
+  sound?: boolean;
+}
+
+// --- accounts ---------------------------------------------------------------------------------
+
+export type BalanceDirection = 'receivable' | 'payable' | (string & {});
+
+export interface BalanceSnapshot {
+  /** `GOLD_HAS` or a currency code. */
+  unit: string;
+  /** From the company's side: negative means the account owes the company. */
+  balance: Amount;
+  direction: BalanceDirection;
+}
+
+export type Tier = 'bronze' | 'silver' | 'gold' | 'platinum';
+
+export interface Account {
+  id: Id;
+  name: string;
+  type: AccountType | (string & {});
+  code: string | null;
+  phone: string | null;
+  address: string | null;
+  region_code: string | null;
+  notes: string | null;
+  linked_partner_company_id: Id | null;
+  linked_company_id: Id | null;
+  notifications_muted: boolean;
+  risk_exempt: boolean;
+  risk_term_days: number | null;
+  is_archived: boolean;
+  is_system: boolean;
+  snapshots?: BalanceSnapshot[];
+  labor_has_net?: Amount;
+  intercompany_net?: Amount;
+  net_direction?: BalanceDirection;
+  days_since_activity?: number | null;
+  last_activity_at?: Instant | null;
+  last_given_at?: Instant | null;
+  last_taken_at?: Instant | null;
+  tier?: Tier | null;
+}
+
+/** What the account form sends. */
+export type AccountBody = Pick<Account, 'name' | 'type' | 'notifications_muted'> &
+  Partial<Pick<Account, 'phone' | 'address' | 'region_code' | 'code' | 'notes' | 'risk_exempt' | 'risk_term_days' | 'linked_partner_company_id'>>;
+
+export interface AccountsSummary {
+  total_receivable_gold?: Amount;
+  total_payable_gold?: Amount;
+  net_gold?: Amount;
+  net_expense_gold?: Amount;
+  total_expense_gold?: Amount;
+  total_recovery_gold?: Amount;
+  total_receivable_gold_ex_labor?: Amount;
+  total_payable_gold_ex_labor?: Amount;
+  net_gold_ex_labor?: Amount;
+  intercompany?: { transfer_out?: Amount; transfer_in?: Amount; profit?: Amount; net?: Amount };
+}
+
+export interface IntercompanySummary {
+  net: Amount;
+  total_in: Amount;
+  total_out: Amount;
+  profit: Amount;
+  loss: Amount;
+}
+
+export interface AccountBalance {
+  snapshots: BalanceSnapshot[];
+  net_direction: BalanceDirection;
+  intercompany_summary?: IntercompanySummary;
+}
+
+export interface TradeSummary {
+  tx_count: number;
+  labor_has_net: Amount;
+  labor_has_in: Amount;
+  labor_has_out: Amount;
+  gold_in: Amount;
+  gold_out: Amount;
+  tier: Tier | null;
+  tier_score: number;
+  first_tx_at: Instant | null;
+  last_tx_at: Instant | null;
+}
+
+export interface AccountRisk {
+  account_id?: Id;
+  score: number | null;
+  band: 'TEMIZ' | 'IZLEMEDE' | 'RISKLI' | 'KRITIK' | '';
+  status: string;
+  components?: { aging?: number; deterioration?: number; buckets?: Amount[]; saturated?: boolean };
+  term_days?: number | null;
+  computed_at?: Instant | null;
+  exposure_grams?: Amount;
+  overdue_grams?: Amount;
+  age_days?: number | null;
+}
+
+export interface RiskRecompute {
+  recomputed: number;
+}
+
+export interface LegacyTrade {
+  as_of_date: Day | null;
+  prev_labor_has_grams: Amount | null;
+  prev_labor_tl: Amount | null;
+  prev_trade_volume_has_grams: Amount | null;
+  prev_trade_volume_tl: Amount | null;
+  prev_tx_count: number | null;
+  note: string | null;
+}
+
+export interface LaborRate {
+  id: Id;
+  productName: string;
+  millesimal: Amount;
+  laborType: 'cm' | 'mm';
+  laborRate: Amount;
+}
+
+export type LaborRateBody = Omit<LaborRate, 'id'>;
+
+export interface AccountNote {
+  id: Id;
+  body: string;
+  created_at: Instant;
+  updated_at: Instant | null;
+}
+
+export interface AccountNotesPage {
+  notes: AccountNote[];
+}
+
+// --- the company and its branches -------------------------------------------------------------
+
+export interface Company {
+  id: Id;
+  name: string;
+  logo_url?: string | null;
+  base_currency?: string;
+  timezone?: string;
+  parent_company_id?: Id | null;
+  balance_pin_set?: boolean;
+  privacy?: Record<string, boolean>;
+  tier_floors?: Record<Tier, Amount>;
+  risk_term_days?: number;
+  labor_memory?: boolean;
+}
+
+export interface CompanyMatch {
+  id: Id;
+  name: string;
+  logo_url: string | null;
+  city: string | null;
+}
+
+export interface PublicName {
+  name: string;
+  logo_url: string | null;
+}
+
+export interface SubCompany {
+  id: Id;
+  name: string;
+  username?: string;
+  is_archived?: boolean;
+  account_id?: Id | null;
+  created_at?: Instant;
+}
+
+export interface SubCompanyBody {
+  name: string;
+  username?: string;
+  password?: string;
+}
+
+export interface BranchBalance {
+  company_id: Id;
+  name: string;
+  gold_has: Amount;
+  cash_tl?: Amount;
+}
+
+export interface PinCheck {
+  valid: boolean;
+  reset_token?: string;
+}
+
+// --- staff ------------------------------------------------------------------------------------
+
+export interface Personnel {
+  id: Id;
+  name: string;
+  phone?: string | null;
+  role_title?: string | null;
+  weekly_salary_try?: Amount | null;
+  is_active: boolean;
+  account_id?: Id | null;
+  started_at?: Day | null;
+  created_at?: Instant;
+}
+
+export type PersonnelBody = Pick<Personnel, 'name'> & Partial<Omit<Personnel, 'id' | 'name' | 'created_at'>>;
+
+export interface Advance {
+  id: Id;
+  personnel_id: Id;
+  amount_try: Amount;
+  date: Day;
+  note?: string | null;
+}
+
+export interface PersonnelSummary {
+  active_count: number;
+  weekly_total_try: Amount;
+  open_advances_try: Amount;
+}
+
+// --- workshops --------------------------------------------------------------------------------
+
+export interface Workshop {
+  id: Id;
+  name: string;
+  type: string;
+  fire_threshold_pct: Amount | null;
+  linked_account_ids: Id[];
+  craftsmen_ids: Id[];
+  is_active?: boolean;
+}
+
+export type WorkshopBody = Pick<Workshop, 'name' | 'type'> & Partial<Pick<Workshop, 'fire_threshold_pct' | 'linked_account_ids' | 'craftsmen_ids'>>;
+
+export interface WeeklyBalance {
+  id: Id;
+  week_number: number;
+  week_year: number;
+  carry_forward_pure_grams: Amount;
+  given_pure_grams: Amount;
+  given_grams?: Amount;
+  received_pure_grams: Amount;
+  received_grams?: Amount;
+  fire_loss_grams: Amount;
+  fire_loss_pct: Amount;
+  remaining_pure_grams: Amount;
+}
+
+export type MovementType = 'DEPOSIT' | 'OUTPUT' | 'FIRE_LOSS' | 'CARRY_FORWARD';
+
+export interface Movement {
+  id: Id;
+  workshop_id: Id;
+  week_number: number;
+  week_year: number;
+  direction: 'IN' | 'OUT';
+  type: MovementType;
+  weight_grams: Amount | null;
+  millesimal_fineness: Amount | null;
+  pure_gold_grams: Amount | null;
+  product_name: string | null;
+  quantity: number | null;
+  description: string | null;
+  notes: string | null;
+  created_by: Id | null;
+  created_by_role: Role | null;
+  created_at: Instant;
+}
+
+export interface MovementsPage {
+  movements: Movement[];
+  total?: number;
+}
+
+/** One movement as the entry form sends it. */
+export type MovementBody = Partial<Omit<Movement, 'id' | 'workshop_id' | 'created_by' | 'created_by_role' | 'created_at'>>;
+
+// --- transactions, lookups and products -------------------------------------------------------
+
+export interface Lookups {
+  transaction_types: Array<{ code: string; label_tr: string; is_active: boolean; category: string }>;
+  categories: Array<{ code: string; label_tr: string }>;
+  account_types: Array<{ code: string; label_tr: string; icon_key?: string; priority?: number }>;
+  account_type_tx_map: Array<{ account_type_code: string; transaction_type_code: string; priority: number }>;
+  tx_type_groups: Array<{ tx_types: string[] }>;
+}
+
+export interface TransactionTypeMeta {
+  label_tr?: string;
+  is_active?: boolean;
+  category?: string;
+}
+
+export interface ExchangeRate {
+  currency: string;
+  buy: Amount;
+  sell: Amount;
+  updated_at?: Instant;
+}
+
+export interface GoldPrice {
+  buy: Amount;
+  sell: Amount;
+  updated_at?: Instant;
+}
+
+export interface PageMeta {
+  total?: number;
+  limit?: number;
+  offset?: number;
+}
+
+/** A list answer kept whole: its records and their paging. */
+export interface ListPage<T> {
+  data: T[];
+  meta?: PageMeta;
+}
+
+export interface MovementTotals {
+  gross_grams: Amount;
+  has_grams: Amount;
+  labor_has: Amount;
+  tx_count: number;
+}
+
+export interface TransactionTotals {
+  in: MovementTotals;
+  out: MovementTotals;
+  by_account_type?: Array<{
+    account_type: string;
+    in: MovementTotals;
+    out: MovementTotals;
+    intercompany?: Record<'given_has' | 'given_gross' | 'received_has' | 'received_gross' | 'profit_received_has' | 'profit_remitted_has', Amount>;
+    fire_expense?: Record<'fire_loss_has' | 'fire_recovery_has' | 'expense_loss_has' | 'expense_recovery_has', Amount>;
+  }>;
+}
+
+/** One transaction as a save sends it; its lines as the wizard built them. */
+export interface TransactionBody {
+  type: string;
+  account_id?: Id | null;
+  document_date?: Day;
+  description?: string | null;
+  lines: Array<Record<string, Amount | string | boolean | null>>;
+  [field: string]: unknown;
+}
+
+export interface BulkTransactionsBody {
+  transactions: TransactionBody[];
+}
+
+export interface BulkTransactionsResult {
+  transactions: TransactionRecord[];
+}
+
+export interface ProductKind {
+  id: Id;
+  name: string;
+  usage_count?: number;
+}
+
+export interface ProductKindUsage {
+  transactions: number;
+  labor_rates: number;
+}
+
+// --- dashboard, vault and reports -------------------------------------------------------------
+
+export interface DashboardStats {
+  account_count: number;
+  transaction_count_today: number;
+  gold_has: Amount;
+  cash_tl: Amount;
+  [figure: string]: Amount;
+}
+
+export interface UnitBalance {
+  unit: string;
+  balance: Amount;
+}
+
+export interface VaultBalance {
+  balances: UnitBalance[];
+}
+
+export interface BalanceSheet {
+  assets: UnitBalance[];
+  liabilities: UnitBalance[];
+  net: UnitBalance[];
+}
+
+export interface ProfitLoss {
+  year: number | null;
+  income: UnitBalance[];
+  expense: UnitBalance[];
+  net: UnitBalance[];
+}
+
+export interface TrendPoint {
+  period: string;
+  gold_has: Amount;
+  cash_tl: Amount;
+}
+
+export interface YearlySummary {
+  year: number;
+  months: Array<{ month: number; gold_has: Amount; cash_tl: Amount }>;
+}
+
+export interface OpeningBalance {
+  as_of_date: Day | null;
+  balances: UnitBalance[];
+}
+
+export interface StatementLine {
+  transaction: TransactionRecord;
+  balance_after: UnitBalance[];
+}
+
+export interface AccountStatement {
+  account: Pick<Account, 'id' | 'name' | 'type'>;
+  from_date: Day | null;
+  to_date: Day | null;
+  opening: UnitBalance[];
+  lines: StatementLine[];
+  closing: UnitBalance[];
+}
+
+export interface IncomeExpense {
+  income: UnitBalance[];
+  expense: UnitBalance[];
+  by_type: Array<{ type: string; income: UnitBalance[]; expense: UnitBalance[] }>;
+}
+
+export interface ActivitySummary {
+  by_type: Array<{ type: string; count: number; gold_has: Amount }>;
+}
+
+export interface DailyNet {
+  day: Day;
+  net: Amount;
+}
+
+export interface DriveExport {
+  url: string;
+}
+
+// --- printers, audit and backup ---------------------------------------------------------------
+
+/** A printer kept by the service; its fields are those the host's print commands take. */
+export interface PrinterConfigRecord {
+  id: Id;
+  name: string;
+  connection: Record<string, unknown> & { type: string };
+  paperPreset: string;
+  dotWidth: number;
+  autoCut: boolean;
+  codepage?: number | null;
+  customPaper?: { paperMm: number; dpi: number } | null;
+  isDefault: boolean;
+  createdAt?: Instant;
+}
+
+export interface AuditLog {
+  id: Id;
+  type: string;
+  actor_id: Id | null;
+  actor_name: string | null;
+  entity_id: Id | null;
+  summary: string | null;
+  details?: Record<string, unknown> | null;
+  created_at: Instant;
+}
+
+export interface BackupStatus {
+  last_backup_at: Instant | null;
+  size_bytes: number | null;
+}

@@ -1,0 +1,2 @@
+// The public face of the feature: what other features and the shell may use.
+export * from './api';
