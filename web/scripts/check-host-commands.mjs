@@ -37,16 +37,16 @@ const hostByName = new Map(host.map((c) => [c.name, c]));
 for (const name of hostByName.keys()) {
   if (!(name in page)) differences.push(`${name}: in the host's table, not in src/host/commands.ts`);
 }
-for (const [name, spec] of Object.entries(page)) {
+for (const [name, entry] of Object.entries(page)) {
   const command = hostByName.get(name);
   if (!command) {
     differences.push(`${name}: in src/host/commands.ts, not in the host's table`);
     continue;
   }
-  if (spec.mode !== command.mode) differences.push(`${name}: mode ${spec.mode} here, ${command.mode} in the host`);
+  if (entry.mode !== command.mode) differences.push(`${name}: mode ${entry.mode} here, ${command.mode} in the host`);
   const keys = command.arguments.map((a) => (a.optional ? `${a.key}?` : a.key));
-  if (JSON.stringify(spec.keys) !== JSON.stringify(keys)) {
-    differences.push(`${name}: arguments ${JSON.stringify(spec.keys)} here, ${JSON.stringify(keys)} in the host`);
+  if (JSON.stringify(entry.keys) !== JSON.stringify(keys)) {
+    differences.push(`${name}: arguments ${JSON.stringify(entry.keys)} here, ${JSON.stringify(keys)} in the host`);
   }
 }
 
