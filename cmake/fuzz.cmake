@@ -1,4 +1,4 @@
-# The libFuzzer build: clang instruments every target for coverage and runs it under ASan and
+# The sanitized build: clang instruments every target for coverage and runs it under ASan and
 # UBSan; fuzz/ adds the fuzz targets themselves.
 if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 16)
   message(FATAL_ERROR "The fuzz build needs clang 16 or newer (C++23 <expected> with libstdc++)")

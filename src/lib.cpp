@@ -6,17 +6,20 @@
 #include <optional>
 #include <thread>
 
+#include "backend/commands.hpp"
 #include "backend/startup.hpp"
 #include "platform/command_table.hpp"
 #include "platform/deep_link.hpp"
+#include "platform/haptics.hpp"
 #include "platform/log.hpp"
-#include "platform/save_dialog.hpp"
+#include "platform/opener.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/thread.hpp"
 #include "printer/commands.hpp"
 #include "scale/service/commands.hpp"
 #include "scale/service/service.hpp"
 #include "shell/app_mode.hpp"
+#include "shell/commands.hpp"
 #include "shell/context.hpp"
 #include "shell/deep_link.hpp"
 #include "shell/google_auth.hpp"
@@ -65,12 +68,19 @@ bool test_hooks_handler(platform::Invocation& invocation) {
 
 }  // namespace
 
-int run(int argc, char** argv, platform::AssetTable (*interface_assets)()) {
-    platform::AppBuilder builder(argc, argv);
+void register_facilities(platform::AppBuilder& builder, int argc, char** argv) {
     builder.plugin(platform::single_instance_plugin(argc, argv, single_instance_callback));
     builder.plugin(platform::deep_link_plugin(argc, argv));
-    builder.plugin(updater::make_updater_plugin(argc, argv));
+    builder.plugin(platform::opener_plugin());
+    builder.plugin(updater::make_updater_plugin(
+        argc, argv, {.pause = pause_services, .resume = resume_services}));
+    builder.plugin(platform::haptics_plugin());
     builder.log_targets({.to_stdout = true, .to_log_dir = true, .to_webview = true});
+}
+
+int run(int argc, char** argv, platform::AssetTable (*interface_assets)()) {
+    platform::AppBuilder builder(argc, argv);
+    register_facilities(builder, argc, argv);
 
     const char* hooks = std::getenv("VOST_TEST_HOOKS");
     bool with_test_hooks = hooks && std::string_view(hooks) == "1";
@@ -163,139 +173,13 @@ void resume_services(const platform::AppHandle& app) {
 
 namespace {
 
-using platform::AppHandle;
-using platform::CommandMode;
-using platform::CommandResult;
-using platform::Json;
-using platform::PortNumber;
-using platform::State;
-using Keys0 = std::array<std::string_view, 0>;
-
-constexpr Keys0 kNoArgs{};
-template <class... K>
-constexpr auto keys(K... k) {
-    return std::array<std::string_view, sizeof...(K)>{k...};
-}
-
 platform::CommandTable make_command_table() {
-    platform::CommandTable t;
-    constexpr auto Sync = CommandMode::Sync;
-    constexpr auto Async = CommandMode::Async;
-    constexpr auto Blocking = CommandMode::Blocking;
-
-    // Application shell
-    t.add("quit_app", Sync, kNoArgs, [](AppHandle app) { app.exit(0); });
-    t.add("get_log_dir", Sync, kNoArgs, [](AppHandle app) -> std::expected<Json, std::string> {
-        auto dir = logging::log_dir(app);
-        if (!dir)
-            return std::unexpected(dir.error());
-        return Json(lossy_utf8(dir->string()));
-    });
-    t.add("get_startup_state", Sync, kNoArgs,
-          [](State<StartupState> state) { return Json(to_json(state->get())); });
-    t.add(
-        "get_db_connection_info", Sync, kNoArgs,
-        [](AppHandle app) -> std::expected<Json, std::string> { return db_connection_info(app); });
-    t.add("take_pending_reset_token", Sync, kNoArgs, [](State<PendingResetToken> pending) {
-        auto token = pending->take();
-        return token ? Json(*token) : Json(nullptr);
-    });
-    // Feeds, downloads and dialogs waiting for the user take blocking workers.
-    t.add("check_for_app_update", Blocking, kNoArgs,
-          [](AppHandle app) { return updater::check_for_app_update(app); });
-    t.add("install_app_update", Blocking, kNoArgs,
-          [](AppHandle app) { return updater::install_app_update(app); });
-    t.add("restart_after_app_update", Sync, kNoArgs,
-          [](AppHandle app) { updater::restart_after_app_update(app); });
-    t.add("get_failed_update_attempt", Sync, kNoArgs,
-          [](AppHandle app) { return update_attempt::get_failed_update_attempt_command(app); });
-    t.add("clear_failed_update_attempt", Sync, kNoArgs,
-          [](AppHandle app) { return update_attempt::clear_marker(app); });
-    t.add("start_google_id_login", Sync, kNoArgs,
-          [](AppHandle app) { return start_google_id_login(app); });
-    t.add("save_dialog_file", Blocking, keys("base64Data", "suggestedName"),
-          [](AppHandle app, std::string data, std::string name) {
-              return save_dialog_file(*platform::native_save_dialog(app), data, name);
-          });
-    t.add("write_share_png", Async, keys("base64Data", "filename"),
-          [](AppHandle app, std::string data, std::string name) {
-              return write_share_png(app, data, name);
-          });
-    t.add("save_backup_file", Blocking, keys("base64Data", "suggestedName"),
-          [](AppHandle app, std::string data, std::string name) {
-              return save_backup_file(*platform::native_save_dialog(app), data, name);
-          });
-
-    // Scales
-    using scale::ScaleConfig;
-    using scale::ScaleService;
-    using scale::SerialSettings;
-    namespace scales = scale::commands;
-    using Scales = State<ScaleService>;
-    t.add("tare_scale", Sync, keys("id"),
-          [](Scales s, std::string id) { return scales::tare_scale(*s, id); });
-    t.add("connect_scale", Sync, keys("id"),
-          [](Scales s, std::string id) { return scales::connect_scale(*s, id); });
-    t.add("disconnect_scale", Sync, keys("id"),
-          [](Scales s, std::string id) { return scales::disconnect_scale(*s, id); });
-    t.add("get_scale_status", Sync, keys("id"),
-          [](Scales s, std::string id) { return scales::get_scale_status(*s, id); });
-    t.add("get_scale_diagnostics", Sync, keys("id"),
-          [](Scales s, std::string id) { return scales::get_scale_diagnostics(*s, id); });
-    t.add("set_scale_diagnostics_streaming", Sync, keys("id", "enabled"),
-          [](Scales s, std::string id, bool enabled) {
-              return scales::set_scale_diagnostics_streaming(*s, id, enabled);
-          });
-    t.add("get_scale_overview", Sync, kNoArgs,
-          [](Scales s) { return scales::get_scale_overview(*s); });
-    t.add("save_scale_config", Sync, keys("config"),
-          [](Scales s, ScaleConfig config) { return scales::save_scale_config(*s, config); });
-    t.add("remove_scale_config", Sync, keys("id"),
-          [](Scales s, std::string id) { return scales::remove_scale_config(*s, id); });
-    // A null (or absent) id clears the active scale.
-    t.add("set_active_scale", Sync, keys("id"),
-          [](Scales s, std::optional<std::string> id) { return scales::set_active_scale(*s, id); });
-    t.add("set_scale_auto_fill", Sync, keys("enabled"),
-          [](Scales s, bool enabled) { return scales::set_scale_auto_fill(*s, enabled); });
-    t.add("list_scale_ports", Blocking, kNoArgs,
-          [](Scales s) { return scales::list_scale_ports(*s); });
-    t.add("probe_scale_port", Blocking, keys("port", "settings"),
-          [](Scales s, std::string port, SerialSettings settings) {
-              return scales::probe_scale_port(*s, port, settings);
-          });
-    t.add("discover_scales", Blocking, kNoArgs,
-          [](Scales s) { return scales::discover_scales(*s); });
-
-    // Printing: every command that connects to a printer or scans waits, so it takes a
-    // blocking worker and never holds up the quick ones.
-    using printer::config::PrinterConfig;
-    namespace print = printer::commands;
-    t.add("print_test_page", Blocking, keys("config"),
-          [](PrinterConfig config) { return print::print_test_page(config); });
-    t.add("print_raw_escpos", Blocking, keys("base64Escpos", "config"),
-          [](std::string base64, PrinterConfig config) {
-              return print::print_raw_escpos(base64, config);
-          });
-    t.add("print_raw_escpos_mock", Async, keys("base64Escpos", "writeFile"),
-          [](std::string base64, bool write_file) {
-              return print::print_raw_escpos_mock(std::move(base64), write_file);
-          });
-    t.add("test_tcp_connection", Blocking, keys("ip", "port"), [](std::string ip, PortNumber port) {
-        return print::test_tcp_connection(ip, port.value);
-    });
-    t.add("discover_network_printers", Blocking, keys("subnet", "port"),
-          [](std::string subnet, std::optional<PortNumber> port) {
-              return Json(print::discover_network_printers(
-                  subnet, port ? std::optional<std::uint16_t>(port->value) : std::nullopt));
-          });
-    t.add("discover_usb_printers", Blocking, kNoArgs,
-          []() { return print::discover_usb_printers(); });
-    // There is no system print spooler to ask on this platform.
-    t.add("discover_system_printers", Async, kNoArgs, []() { return Json::array(); });
-    t.add("list_serial_ports", Async, kNoArgs, []() { return print::list_serial_ports(); });
-    t.add("discover_ble_printers", Blocking, kNoArgs,
-          []() { return print::discover_ble_printers(); });
-    return t;
+    platform::CommandTable table;
+    register_shell_commands(table);
+    register_backend_commands(table);
+    scale::register_scale_commands(table);
+    printer::register_printer_commands(table);
+    return table;
 }
 
 }  // namespace

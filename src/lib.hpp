@@ -12,6 +12,10 @@ namespace vost {
 // Assembles, builds and runs the application; returns the exit status when the loop ends.
 int run(int argc, char** argv, platform::AssetTable (*interface_assets)());
 
+// The facilities, in start-up order: single-instance guard, deep links, outside-link opener,
+// updater, haptic feedback, then the log targets.
+void register_facilities(platform::AppBuilder& builder, int argc, char** argv);
+
 // Called once when the event loop is ready.
 std::expected<void, std::string> app_setup(const platform::AppHandle& app);
 

@@ -128,7 +128,7 @@ export default tseslint.config(
               'aria-(hidden|live|current|checked|busy|invalid|controls|describedby|labelledby|orientation|haspopup|expanded|selected|pressed|modal|atomic|relevant|sort|level|owns|activedescendant|disabled|required|autocomplete)',
               // Props of the kit and of the app's components that take names of variants, slots or screens.
               'variant', 'size', 'tone', 'mode', 'screen', 'side', 'align', 'orientation', 'kind', 'icon', 'slot', 'format',
-              'position', 'offset', 'mobileOffset', 'captionLayout', 'activation',
+              'position', 'offset', 'mobileOffset', 'captionLayout', 'activation', 'collapsible',
               // Route paths, and the signs and units around a number.
               'to', 'prefix', 'suffix',
             ],

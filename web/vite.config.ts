@@ -3,6 +3,7 @@ import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import appConfig from './app.config.json' with { type: 'json' };
 import { brand_mark_svg } from './src/brand/brandMark.ts';
+import { leaveOutReceiptRendererExtras } from './scripts/receipt-renderer-extras.mjs';
 
 // The boot splash in index.html paints before any script, so its brand mark is written into the
 // page when it is built, from the same drawing the interface uses.
@@ -49,6 +50,7 @@ export default defineConfig({
     bootSplashMark(),
     keepLazyLoaders(['./src/pdf/loadStatementPdf.ts']),
     leaveOutPdfaProfile(),
+    leaveOutReceiptRendererExtras(),
   ],
   base: '/',
   define: {

@@ -2,9 +2,17 @@
 
 #include <chrono>
 
+#include "accounts/family.hpp"
 #include "auth/family.hpp"
 #include "catalogue.hpp"
+#include "company/family.hpp"
 #include "log.hpp"
+#include "notifications/family.hpp"
+#include "preferences/family.hpp"
+#include "printers/family.hpp"
+#include "products/family.hpp"
+#include "transactions/family.hpp"
+#include "vault/family.hpp"
 
 #ifndef BRENVIKA_API_VERSION
 #define BRENVIKA_API_VERSION "0.0.0"
@@ -16,6 +24,7 @@ namespace {
 
 constexpr std::size_t kDatabaseConnections = 16;
 constexpr std::chrono::milliseconds kConnectionWait{10000};
+constexpr std::chrono::milliseconds kListenWait{5000};
 
 }  // namespace
 
@@ -43,6 +52,7 @@ App::App(const Config& config, std::unique_ptr<providers::Mailer> mailer,
       google_(std::move(google)),
       clock_(std::move(clock)),
       db_(config.database_url, kDatabaseConnections, kConnectionWait),
+      events_(config.database_url),
       router_(catalogue_router()) {}
 
 std::expected<std::unique_ptr<App>, std::string> App::create(
@@ -50,10 +60,19 @@ std::expected<std::unique_ptr<App>, std::string> App::create(
     std::unique_ptr<providers::GoogleIdentity> google, std::unique_ptr<Clock> clock) {
     std::unique_ptr<App> app(
         new App(config, std::move(mailer), std::move(google), std::move(clock)));
-    const Deps deps{app->config_, app->db_, *app->mailer_, *app->google_, *app->clock_};
+    const Deps deps{app->config_,  app->db_,     *app->mailer_,
+                    *app->google_, *app->clock_, app->events_};
 
     // The families of the service, one line each.
     app->families_.push_back(std::make_unique<auth::AuthFamily>(deps));
+    app->families_.push_back(std::make_unique<printers::PrinterFamily>(deps));
+    app->families_.push_back(std::make_unique<notifications::NotificationFamily>(deps));
+    app->families_.push_back(std::make_unique<company::CompanyFamily>(deps));
+    app->families_.push_back(std::make_unique<preferences::PreferencesFamily>(deps));
+    app->families_.push_back(std::make_unique<transactions::TransactionFamily>(deps));
+    app->families_.push_back(std::make_unique<products::ProductFamily>(deps));
+    app->families_.push_back(std::make_unique<vault::VaultFamily>(deps));
+    app->families_.push_back(std::make_unique<accounts::AccountFamily>(deps));
 
     for (const auto& family : app->families_) {
         app->db_.register_statements(family->statements());
@@ -67,6 +86,8 @@ std::expected<std::unique_ptr<App>, std::string> App::create(
 }
 
 std::expected<void, std::string> App::run() {
+    if (!events_.start(kListenWait))
+        log::warn("api", "events are not followed yet; streams will miss them until they are");
     if (auto bound = server_->bind(config_.bind_address, config_.port); !bound)
         return bound;
     // A stop that came before the socket existed could not close it.

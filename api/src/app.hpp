@@ -9,6 +9,7 @@
 
 #include "config.hpp"
 #include "db/database.hpp"
+#include "events/events.hpp"
 #include "http/router.hpp"
 #include "http/server.hpp"
 #include "providers/google.hpp"
@@ -46,6 +47,7 @@ class App {
     std::unique_ptr<providers::GoogleIdentity> google_;
     std::unique_ptr<Clock> clock_;
     db::Database db_;
+    events::Hub events_;  // outlives the server, whose open streams subscribe to it
     std::vector<std::unique_ptr<Family>> families_;
     http::Router router_;
     std::unique_ptr<http::Server> server_;

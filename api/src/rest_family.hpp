@@ -10,6 +10,7 @@
 #include "clock.hpp"
 #include "config.hpp"
 #include "db/database.hpp"
+#include "events/events.hpp"
 #include "http/router.hpp"
 #include "providers/google.hpp"
 #include "providers/mail.hpp"
@@ -22,7 +23,8 @@ struct Deps {
     db::Database& db;
     providers::Mailer& mailer;
     providers::GoogleIdentity& google;
-    const Clock& clock;  // "now", which the test build lets tests set
+    const Clock& clock;   // "now", which the test build lets tests set
+    events::Hub& events;  // the company's open streams, in every process on the database
 };
 
 class Family {

@@ -15,9 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/api_server.hpp"
+#include "support/local_service.hpp"
 #include "support/net.hpp"
-#include "support/pg_cluster.hpp"
 
 namespace {
 
@@ -74,21 +73,10 @@ long peak_rss_kib(pid_t pid) {
 
 int main(int argc, char** argv) {
     const Args args = parse(argc, argv);
-    auto pg = vost::testing::PgCluster::start(args.pg_port, BRENVIKA_API_EXE);
-    if (!pg) {
-        std::fprintf(stderr, "cannot start PostgreSQL: %s\n", pg.error().c_str());
-        return 1;
-    }
-    vost::testing::ApiServerOptions options;
-    options.executable = BRENVIKA_API_EXE;
-    options.port = args.api_port;
-    options.database_url = (*pg)->dsn();
-    options.jwt_secret = "bench-secret-0123456789abcdef0123456789abcdef";
-    options.cors_origin = "vost://localhost";
-    options.log_path = (*pg)->dir() + "/api.log";
-    auto api = vost::testing::ApiServer::start(options);
-    if (!api) {
-        std::fprintf(stderr, "cannot start brenvika-api: %s\n", api.error().c_str());
+    auto service =
+        vost::testing::start_local_service(BRENVIKA_API_EXE, args.pg_port, args.api_port);
+    if (!service) {
+        std::fprintf(stderr, "%s\n", service.error().c_str());
         return 1;
     }
 
@@ -187,6 +175,6 @@ int main(int argc, char** argv) {
                     percentile(me, 99), me.back());
     }
     std::printf("  brenvika-api peak RSS %.1f MiB\n",
-                static_cast<double>(peak_rss_kib((*api)->pid())) / 1024.0);
+                static_cast<double>(peak_rss_kib(service->api->pid())) / 1024.0);
     return failures.load() == 0 && !all.empty() ? 0 : 1;
 }

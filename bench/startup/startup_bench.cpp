@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "lib.hpp"
 #include "backend/postgres/manager.hpp"
 #include "backend/startup.hpp"
+#include "lib.hpp"
 #include "support/net.hpp"
 #include "support/recording_frontend.hpp"
 #include "support/unprivileged_sandbox.hpp"

@@ -10,9 +10,9 @@
 #include <future>
 #include <thread>
 
-#include "support/recording_frontend.hpp"
 #include "shell/update/support.hpp"
 #include "shell/update/updater.hpp"
+#include "support/recording_frontend.hpp"
 
 namespace {
 

@@ -13,19 +13,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "util/base64.hpp"
+#include "util/text.hpp"
+
 namespace vost {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view ws = " \t\n\v\f\r";
-    auto begin = s.find_first_not_of(ws);
-    if (begin == std::string_view::npos)
-        return {};
-    auto end = s.find_last_not_of(ws);
-    return s.substr(begin, end - begin + 1);
-}
 
 // An unsigned 16-bit decimal number: digits only, an optional leading "+".
 std::optional<std::uint16_t> parse_u16(std::string_view text) {
@@ -53,20 +47,27 @@ DbConfig defaults() {
     return config;
 }
 
-constexpr std::string_view kBase64Alphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int base64_value(char c) {
-    auto pos = kBase64Alphabet.find(c);
-    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+// The old texts of a bad base64 password, which the start-up log shows.
+std::string base64_problem(const Base64Error& e, std::size_t length) {
+    switch (e.kind) {
+        case Base64Error::Kind::Length:
+            return fmt::format("invalid length {}", length);
+        case Base64Error::Kind::Padding:
+        case Base64Error::Kind::Symbol:
+            return fmt::format("invalid character at offset {}", e.offset);
+        case Base64Error::Kind::LastSymbol:
+            break;
+    }
+    return "non-zero bits after the last byte";
 }
 
 }  // namespace
 
 std::string DbConfig::to_dsn() const {
-    using db_config::percent_encode;
-    return fmt::format("postgresql://{}:{}@{}:{}/{}?sslmode=disable", percent_encode(user),
-                       percent_encode(password), percent_encode(host), port, percent_encode(name));
+    // User, host and name go in as given: a DATABASE_URL carries them escaped already, and
+    // encoding them again would name another role and database.
+    return fmt::format("postgresql://{}:{}@{}:{}/{}?sslmode=disable", user,
+                       db_config::percent_encode(password), host, port, name);
 }
 
 std::string DbConfig::masked_dsn() const {
@@ -88,102 +89,6 @@ std::string percent_encode(std::string_view text) {
         }
     }
     return out;
-}
-
-std::string base64_encode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    for (; i + 3 <= bytes.size(); i += 3) {
-        unsigned v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
-        for (int shift : {18, 12, 6, 0})
-            out.push_back(kBase64Alphabet[(v >> shift) & 63]);
-    }
-    if (std::size_t rest = bytes.size() - i; rest == 1) {
-        unsigned v = at(i) << 16;
-        out.push_back(kBase64Alphabet[(v >> 18) & 63]);
-        out.push_back(kBase64Alphabet[(v >> 12) & 63]);
-        out += "==";
-    } else if (rest == 2) {
-        unsigned v = (at(i) << 16) | (at(i + 1) << 8);
-        out.push_back(kBase64Alphabet[(v >> 18) & 63]);
-        out.push_back(kBase64Alphabet[(v >> 12) & 63]);
-        out.push_back(kBase64Alphabet[(v >> 6) & 63]);
-        out.push_back('=');
-    }
-    return out;
-}
-
-std::expected<std::string, std::string> base64_decode(std::string_view text) {
-    if (text.size() % 4 != 0)
-        return std::unexpected(fmt::format("invalid length {}", text.size()));
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=')
-        ++padding;
-    if (text.size() >= 2 && text[text.size() - 2] == '=')
-        ++padding;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t block = 0; block < text.size(); block += 4) {
-        bool last = block + 4 == text.size();
-        std::size_t data_chars = last ? 4 - padding : 4;
-        unsigned v = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            char c = text[block + k];
-            if (k >= data_chars) {
-                v <<= 6;
-                continue;
-            }
-            int d = base64_value(c);
-            if (d < 0)
-                return std::unexpected(fmt::format("invalid character at offset {}", block + k));
-            v = (v << 6) | static_cast<unsigned>(d);
-        }
-        out.push_back(static_cast<char>((v >> 16) & 0xFF));
-        if (data_chars >= 3)
-            out.push_back(static_cast<char>((v >> 8) & 0xFF));
-        if (data_chars == 4)
-            out.push_back(static_cast<char>(v & 0xFF));
-        // Canonical form: the bits after the last whole byte are zero.
-        if ((data_chars == 2 && (v & 0xFFFF) != 0) || (data_chars == 3 && (v & 0xFF) != 0))
-            return std::unexpected(std::string("non-zero bits after the last byte"));
-    }
-    return out;
-}
-
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    auto cont = [&](std::size_t k) {
-        return k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
-    };
-    while (i < text.size()) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            if (!cont(i + 1))
-                return false;
-            i += 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            if (!cont(i + 1) || !cont(i + 2))
-                return false;
-            auto c1 = static_cast<unsigned char>(text[i + 1]);
-            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F))
-                return false;  // overlong, surrogate
-            i += 3;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3))
-                return false;
-            auto c1 = static_cast<unsigned char>(text[i + 1]);
-            if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
-                return false;  // overlong, > U+10FFFF
-            i += 4;
-        } else {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string generate_password() {
@@ -255,14 +160,14 @@ std::expected<DbConfig, std::string> parse_file(std::string_view text) {
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        line = trim(line);
+        line = trim_ascii(line);
         if (line.empty() || line.front() == '#')
             continue;
         auto eq = line.find('=');
         if (eq == std::string_view::npos)
             continue;
-        std::string_view key = trim(line.substr(0, eq));
-        std::string value(trim(line.substr(eq + 1)));
+        std::string_view key = trim_ascii(line.substr(0, eq));
+        std::string value(trim_ascii(line.substr(eq + 1)));
         if (key == "user")
             config.user = value;
         else if (key == "host")
@@ -287,8 +192,8 @@ std::expected<DbConfig, std::string> parse_file(std::string_view text) {
     if (pw_encoding == "base64") {
         auto decoded = base64_decode(config.password);
         if (!decoded)
-            return fail(
-                fmt::format("db.conf: password field is not valid base64: {}", decoded.error()));
+            return fail(fmt::format("db.conf: password field is not valid base64: {}",
+                                    base64_problem(decoded.error(), config.password.size())));
         if (!is_valid_utf8(*decoded))
             return fail("db.conf: decoded password is not valid UTF-8");
         config.password = std::move(*decoded);

@@ -23,7 +23,8 @@ struct DbConfig {
     // that was shared between installations.
     bool legacy_shared_password = false;
 
-    // "postgresql://user:password@host:port/name?sslmode=disable", every part percent-encoded.
+    // "postgresql://user:password@host:port/name?sslmode=disable"; only the password is
+    // percent-encoded, the other parts are inserted as they are.
     std::string to_dsn() const;
     // The same address for log lines: "postgresql://user:***@host:port/name".
     std::string masked_dsn() const;
@@ -75,10 +76,6 @@ std::expected<void, std::string> write_file(const std::filesystem::path& file,
 
 // Percent-encoding of every byte but A-Z, a-z, 0-9, "-", ".", "_", "~".
 std::string percent_encode(std::string_view text);
-// Standard base64 with padding, and its strict inverse (canonical padding, no stray bytes).
-std::string base64_encode(std::string_view bytes);
-std::expected<std::string, std::string> base64_decode(std::string_view text);
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace db_config
 }  // namespace vost

@@ -31,6 +31,20 @@ nlohmann::ordered_json to_json(const StartupStatus& status) {
         status);
 }
 
+StartupStatus current_startup_status(const platform::AppHandle& app, StartupState& state) {
+    LivenessCheck check;
+    StartupStatus status;
+    {
+        std::lock_guard lock(state.mutex);
+        status = state.status;
+        check = state.liveness;
+    }
+    if (std::holds_alternative<StartupReady>(status) && check)
+        if (auto dead = check(app))
+            return std::move(*dead);
+    return status;
+}
+
 void StartupRun::cancel_and_wait() {
     std::unique_lock lock(mutex_);
     cancelled_ = true;
@@ -276,6 +290,17 @@ void startup_thread(const platform::AppHandle& app, const InstanceSecrets& secre
             }
             return std::unexpected(fmt::format("it does not answer on port {}", options.wait.port));
         }});
+    // Probes short enough for the main thread: loopback answers or refuses at once.
+    if (auto state = app.state<StartupState>())
+        state->watch(
+            [cluster_port](const platform::AppHandle& handle) -> std::optional<StartupError> {
+                if (!postgres::is_postgres_responding(cluster_port, std::chrono::milliseconds(100)))
+                    return StartupError{"postgresql", "PostgreSQL stopped; starting it again."};
+                auto api = handle.state<sidecar::ApiProcess>();
+                if (!api || !api->running())
+                    return StartupError{"sidecar", "The API service stopped; starting it again."};
+                return std::nullopt;
+            });
     supervise(app, run, services, options.supervision, log);
 }
 

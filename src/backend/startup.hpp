@@ -36,11 +36,16 @@ using StartupStatus = std::variant<StartupPending, StartupReady, StartupError>;
 // {"status":"pending"}, {"status":"ready"}, {"status":"error","stage":…,"message":…}
 nlohmann::ordered_json to_json(const StartupStatus& status);
 
+// The first service of the backend found dead, as the supervisor would report it.
+using LivenessCheck = std::function<std::optional<StartupError>(const platform::AppHandle&)>;
+
 // Managed state: the current status, locked only to read or replace it.
 struct StartupState {
     static constexpr const char* kStateName = "StartupState";
     std::mutex mutex;
     StartupStatus status = StartupPending{};
+    // Set once the backend is supervised; consulted by `current`.
+    LivenessCheck liveness;
 
     StartupStatus get() {
         std::lock_guard lock(mutex);
@@ -50,7 +55,15 @@ struct StartupState {
         std::lock_guard lock(mutex);
         status = std::move(next);
     }
+    void watch(LivenessCheck check) {
+        std::lock_guard lock(mutex);
+        liveness = std::move(check);
+    }
 };
+
+// The status as the page reads it: "ready" is checked against the services at that moment, so
+// that a death the supervisor has not seen yet (it looks once per interval) is told already.
+StartupStatus current_startup_status(const platform::AppHandle& app, StartupState& state);
 
 // Managed state while the start-up thread of offline mode exists. The exit path cancels it and
 // waits until it has finished its current step, so that nothing it starts is left running after

@@ -1,5 +1,7 @@
 #include "device/serial_port.hpp"
 
+#include "device/line_rate.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -37,6 +39,7 @@ SerialError open_error(int err) {
             return system_error(SerialError::Kind::NoSuchDevice, err);
         case EACCES:
         case EPERM:
+        case EBUSY:  // held by another program (TIOCEXCL)
             return system_error(SerialError::Kind::PermissionDenied, err);
         default:
             return system_error(SerialError::Kind::Io, err);
@@ -114,12 +117,11 @@ int poll_timeout_ms(std::chrono::milliseconds timeout) {
 
 std::expected<SerialPort, SerialError> SerialPort::open(const std::string& path,
                                                         const SerialPortOptions& options) {
-    const auto speed = speed_constant(options.baud_rate);
-    if (!speed) {
+    // Rate 0 would mean "hang up", not a line speed.
+    if (options.baud_rate == 0)
         return std::unexpected(
-            SerialError{SerialError::Kind::InvalidSettings,
-                        "unsupported baud rate " + std::to_string(options.baud_rate)});
-    }
+            SerialError{SerialError::Kind::InvalidSettings, "unsupported baud rate 0"});
+    const auto speed = speed_constant(options.baud_rate);
 
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -156,12 +158,19 @@ std::expected<SerialPort, SerialError> SerialPort::open(const std::string& path,
     // Reads are paced by poll(), never by the terminal driver.
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    ::cfsetispeed(&tio, *speed);
-    ::cfsetospeed(&tio, *speed);
+    if (speed)
+        ::cfsetspeed(&tio, *speed);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
         int err = errno;
         return std::unexpected(err == EINVAL ? system_error(SerialError::Kind::InvalidSettings, err)
                                              : open_error(err));
+    }
+    // Any other rate the driver accepts is set in a second step.
+    if (!speed) {
+        if (int err = set_custom_line_rate(fd, options.baud_rate); err != 0)
+            return std::unexpected(err == EINVAL || err == ENOTTY
+                                       ? system_error(SerialError::Kind::InvalidSettings, err)
+                                       : open_error(err));
     }
 
     // Pseudo-terminals and some adapters have no modem lines; that is not a reason to fail.

@@ -26,7 +26,7 @@ using Json = nlohmann::ordered_json;
 
 // What the application needs from the windowing side.
 class Frontend {
-public:
+  public:
     virtual ~Frontend() = default;
     // Runs `task` on the main loop; callable from any thread, never blocks.
     virtual void post(std::function<void()> task) = 0;
@@ -57,7 +57,7 @@ struct AppCore {
 };
 
 class AppHandle {
-public:
+  public:
     explicit AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
 
     const AppConfig& config() const { return core_->config; }
@@ -94,7 +94,7 @@ public:
     static AppHandle create(AppConfig config, std::shared_ptr<Frontend> frontend);
     const std::shared_ptr<AppCore>& core() const { return core_; }
 
-private:
+  private:
     std::shared_ptr<AppCore> core_;
 };
 

@@ -15,7 +15,8 @@ std::expected<AppConfig, std::string> parse_app_config(std::string_view json_tex
         config.identifier = doc.at("identifier").get<std::string>();
         config.package_name = doc.at("packageName").get<std::string>();
         for (const auto& w : doc.at("windows")) {
-            config.windows.push_back({w.at("label").get<std::string>(), w.at("page").get<std::string>(),
+            config.windows.push_back({w.at("label").get<std::string>(),
+                                      w.at("page").get<std::string>(),
                                       w.at("title").get<std::string>(), w.at("width").get<int>(),
                                       w.at("height").get<int>()});
         }
@@ -23,6 +24,9 @@ std::expected<AppConfig, std::string> parse_app_config(std::string_view json_tex
         const auto& updater = doc.at("updater");
         config.updater.endpoints = updater.at("endpoints").get<std::vector<std::string>>();
         config.updater.public_key = updater.at("publicKey").get<std::string>();
+        if (const auto& policy = doc.value("contentSecurityPolicy", nlohmann::json());
+            !policy.is_null())
+            config.content_security_policy = policy.get<std::string>();
         if (config.identifier.empty() || config.identifier.find('/') != std::string::npos)
             return std::unexpected(std::string("the identifier is not a valid folder name"));
         config.raw = std::move(doc);

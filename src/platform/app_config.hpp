@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct AppConfig {
     std::vector<WindowConfig> windows;
     std::vector<std::string> deep_link_schemes;
     UpdaterConfig updater;
+    // Sent with every page the window loads; none when the configuration has null.
+    std::optional<std::string> content_security_policy;
     nlohmann::json raw;  // the whole document, for the parts that read their own values
 };
 

@@ -22,7 +22,7 @@ struct AppContext {
 
 // A facility registered on the builder. Hooks run on the main thread.
 class Plugin {
-public:
+  public:
     virtual ~Plugin() = default;
     virtual std::string_view name() const = 0;
     // While the application is built, before the event loop; an error is fatal.
@@ -45,15 +45,17 @@ using RunEventFn = std::function<void(const AppHandle&, RunEvent)>;
 class Application;
 
 class AppBuilder {
-public:
+  public:
     AppBuilder(int argc, char** argv);
     AppBuilder& plugin(std::unique_ptr<Plugin> plugin);
+    // The registered plugins' names, in registration order.
+    std::vector<std::string> plugin_names() const;
     AppBuilder& log_targets(LogTargets targets);
     AppBuilder& invoke_handler(InvokeHandler handler);
     AppBuilder& setup(SetupFn setup);
     std::expected<Application, std::string> build(AppContext context);
 
-private:
+  private:
     std::vector<std::string> args_;
     std::vector<std::unique_ptr<Plugin>> plugins_;
     LogTargets log_targets_;
@@ -62,7 +64,7 @@ private:
 };
 
 class Application {
-public:
+  public:
     Application(Application&&) noexcept;
     Application& operator=(Application&&) noexcept;
     ~Application();
@@ -74,7 +76,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class AppBuilder;
     explicit Application(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

@@ -10,7 +10,8 @@ namespace vost::platform {
 
 const AssetEntry* AssetTable::find(std::string_view path) const {
     for (const auto& entry : entries_)
-        if (path == entry.path) return &entry;
+        if (path == entry.path)
+            return &entry;
     return nullptr;
 }
 
@@ -57,7 +58,8 @@ std::string_view content_type_for(std::string_view path) {
     std::string ext(path.substr(dot));
     std::ranges::transform(ext, ext.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const auto& [suffix, type] : kTypes)
-        if (ext == suffix) return type;
+        if (ext == suffix)
+            return type;
     return "application/octet-stream";
 }
 

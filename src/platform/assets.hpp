@@ -13,14 +13,14 @@
 namespace vost::platform {
 
 struct AssetEntry {
-    const char* path;          // with a leading "/"
-    std::size_t offset;        // into the blob
+    const char* path;    // with a leading "/"
+    std::size_t offset;  // into the blob
     std::size_t compressed_size;
-    std::size_t size;          // decompressed
+    std::size_t size;  // decompressed
 };
 
 class AssetTable {
-public:
+  public:
     AssetTable() = default;
     AssetTable(std::span<const AssetEntry> entries, const unsigned char* blob)
         : entries_(entries), blob_(blob) {}
@@ -30,7 +30,7 @@ public:
     // The file's bytes, decompressed; an error when the entry is damaged.
     std::expected<std::vector<std::byte>, std::string> read(const AssetEntry& entry) const;
 
-private:
+  private:
     std::span<const AssetEntry> entries_;
     const unsigned char* blob_ = nullptr;
 };

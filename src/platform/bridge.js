@@ -1,14 +1,17 @@
 // The page's door to the host, injected at document start into the top frame of the app's own
 // origin only. Everything that crosses is JSON text made by JSON.stringify / a JSON library.
+// The message handler itself is reachable from every frame; the host answers only messages that
+// carry this run's key, which only this script holds.
 (() => {
   'use strict';
   if (window.top !== window || window.vostHost !== undefined) return;
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vost;
   if (!channel) return;
   const version = __VOST_APP_VERSION__;
+  const key = __VOST_DOOR_KEY__;
 
   const send = async (message) => {
-    const raw = await channel.postMessage(JSON.stringify(message));
+    const raw = await channel.postMessage(key + JSON.stringify(message));
     const reply = typeof raw === 'string' ? JSON.parse(raw) : raw;
     if (reply && reply.ok) return reply.value;
     throw reply ? reply.error : 'the host gave no answer';

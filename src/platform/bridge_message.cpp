@@ -14,15 +14,21 @@ bool nesting_within(std::string_view text, int limit) {
     bool escaped = false;
     for (char c : text) {
         if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
             continue;
         }
-        if (c == '"') in_string = true;
+        if (c == '"')
+            in_string = true;
         else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') --depth;
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}')
+            --depth;
     }
     return true;
 }
@@ -30,12 +36,15 @@ bool nesting_within(std::string_view text, int limit) {
 }  // namespace
 
 std::expected<Message, std::string> parse_message(std::string_view text) {
-    if (text.size() > kMaxMessageBytes) return std::unexpected(std::string("the message is too large"));
+    if (text.size() > kMaxMessageBytes)
+        return std::unexpected(std::string("the message is too large"));
     if (!nesting_within(text, kMaxNestingDepth))
         return std::unexpected(std::string("the message is nested too deeply"));
     auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return std::unexpected(std::string("the message is not valid JSON"));
-    if (!doc.is_object()) return std::unexpected(std::string("the message is not an object"));
+    if (doc.is_discarded())
+        return std::unexpected(std::string("the message is not valid JSON"));
+    if (!doc.is_object())
+        return std::unexpected(std::string("the message is not an object"));
     auto kind = doc.find("kind");
     if (kind == doc.end() || !kind->is_string())
         return std::unexpected(std::string("the message has no kind"));
@@ -48,8 +57,8 @@ std::expected<Message, std::string> parse_message(std::string_view text) {
         nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
         if (args != doc.end() && !args->is_null()) {
             if (!args->is_object())
-                return std::unexpected(fmt::format("the arguments of {} must be an object",
-                                                   cmd->get<std::string>()));
+                return std::unexpected(
+                    fmt::format("the arguments of {} must be an object", cmd->get<std::string>()));
             arguments = std::move(*args);
         }
         return Invoke{cmd->get<std::string>(), std::move(arguments)};
@@ -57,7 +66,8 @@ std::expected<Message, std::string> parse_message(std::string_view text) {
     if (k == "log") {
         auto level = doc.find("level");
         auto message = doc.find("message");
-        if (level == doc.end() || !level->is_string() || message == doc.end() || !message->is_string())
+        if (level == doc.end() || !level->is_string() || message == doc.end() ||
+            !message->is_string())
             return std::unexpected(std::string("a log message needs a level and a message"));
         return Log{level->get<std::string>(), message->get<std::string>()};
     }
@@ -67,14 +77,17 @@ std::expected<Message, std::string> parse_message(std::string_view text) {
             return std::unexpected(std::string("open_url needs an address"));
         return OpenUrl{url->get<std::string>()};
     }
-    if (k == "close_window") return CloseWindow{};
+    if (k == "close_window")
+        return CloseWindow{};
     if (k == "close_handlers") {
         auto count = doc.find("count");
-        if (count == doc.end() || !count->is_number_unsigned() || count->get<std::uint64_t>() > 1'000'000)
+        if (count == doc.end() || !count->is_number_unsigned() ||
+            count->get<std::uint64_t>() > 1'000'000)
             return std::unexpected(std::string("close_handlers needs a count"));
         return CloseHandlers{static_cast<int>(count->get<std::uint64_t>())};
     }
-    if (k == "dom_ready") return DomReady{};
+    if (k == "dom_ready")
+        return DomReady{};
     return std::unexpected(fmt::format("unknown message kind {}", nlohmann::json(k).dump()));
 }
 
@@ -91,11 +104,14 @@ bool is_openable_url(std::string_view url) {
             break;
         }
     }
-    if (rest.size() < 2) return false;
+    if (rest.size() < 2)
+        return false;
     auto word = [](unsigned char c) { return std::isalnum(c) || c == '_'; };
-    if (!word(static_cast<unsigned char>(rest.front()))) return false;
+    if (!word(static_cast<unsigned char>(rest.front())))
+        return false;
     // Like a regular expression's ".", no line terminators (U+2028/U+2029 included).
-    if (rest.find_first_of("\r\n") != std::string_view::npos) return false;
+    if (rest.find_first_of("\r\n") != std::string_view::npos)
+        return false;
     if (rest.find("\xE2\x80\xA8") != std::string_view::npos ||
         rest.find("\xE2\x80\xA9") != std::string_view::npos)
         return false;

@@ -62,6 +62,13 @@ struct JsonObject {
     Json value;
 };
 
+// An argument that must be given but may be null: null means "none", an absent key is a fault
+// of the page like any missing argument.
+template <class T>
+struct Nullable {
+    std::optional<T> value;
+};
+
 // An integer argument restricted to a TCP port number.
 struct PortNumber {
     std::uint16_t value;
@@ -137,6 +144,17 @@ concept CommandArg = requires(const Json& value) {
         parse_command_arg(value, std::type_identity<T>{})
         } -> std::same_as<std::expected<T, std::string>>;
 };
+
+template <CommandArg T>
+std::expected<Nullable<T>, std::string> parse_command_arg(const Json& value,
+                                                          std::type_identity<Nullable<T>>) {
+    if (value.is_null())
+        return Nullable<T>{};
+    auto parsed = parse_command_arg(value, std::type_identity<T>{});
+    if (!parsed)
+        return std::unexpected(parsed.error());
+    return Nullable<T>{std::move(*parsed)};
+}
 
 namespace detail {
 
@@ -254,6 +272,13 @@ CommandResult to_result(R&& value) {
 // GCC 12 reports the optionals of a fully built argument tuple as maybe-uninitialized.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The argument keys of a command, in the order of the body's argument parameters.
+template <class... K>
+constexpr std::array<std::string_view, sizeof...(K)> keys(K... k) {
+    return {k...};
+}
+inline constexpr std::array<std::string_view, 0> kNoArgs{};
 
 class CommandTable {
   public:

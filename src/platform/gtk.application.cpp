@@ -68,6 +68,12 @@ AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
     plugins_.push_back(std::move(plugin));
     return *this;
 }
+std::vector<std::string> AppBuilder::plugin_names() const {
+    std::vector<std::string> names;
+    for (const auto& plugin : plugins_)
+        names.emplace_back(plugin->name());
+    return names;
+}
 AppBuilder& AppBuilder::log_targets(LogTargets targets) {
     log_targets_ = targets;
     return *this;

@@ -13,7 +13,7 @@
 namespace vost::platform {
 
 class Responder {
-public:
+  public:
     // `settle(ok, value)` runs once; it is responsible for reaching the main loop.
     using Settle = std::function<void(bool ok, Json value)>;
 
@@ -22,12 +22,13 @@ public:
     void resolve(Json value) const { state_->finish(true, std::move(value)); }
     void reject(Json error) const { state_->finish(false, std::move(error)); }
 
-private:
+  private:
     struct State {
         explicit State(Settle s) : settle(std::move(s)) {}
         // A responder dropped unanswered would leave the page's promise hanging forever.
         ~State() {
-            if (settle) settle(false, Json("the command ended without an answer"));
+            if (settle)
+                settle(false, Json("the command ended without an answer"));
         }
         void finish(bool ok, Json value) {
             Settle s;
@@ -36,7 +37,8 @@ private:
                 s = std::move(settle);
                 settle = nullptr;
             }
-            if (s) s(ok, std::move(value));
+            if (s)
+                s(ok, std::move(value));
         }
         std::mutex mutex;
         Settle settle;

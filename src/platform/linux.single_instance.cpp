@@ -18,6 +18,7 @@
 #include "platform/paths.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/thread.hpp"
+#include "util/unique_fd.hpp"
 
 namespace vost::platform {
 namespace fs = std::filesystem;
@@ -36,22 +37,6 @@ constexpr auto kRetryPause = std::chrono::milliseconds(50);
 std::string error_text(int error) {
     return std::strerror(error);
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&&) = delete;
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
 
 void put_u32(std::string& out, std::uint32_t value) {
     out += static_cast<char>(value >> 24);
@@ -154,7 +139,7 @@ std::expected<int, std::string> listen_on(const fs::path& socket_path) {
     if (::unlink(socket_path.c_str()) != 0 && errno != ENOENT)
         return std::unexpected(fmt::format("cannot remove the stale socket {}: {}",
                                            socket_path.string(), error_text(errno)));
-    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0)
         return std::unexpected(error_text(errno));
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
@@ -177,7 +162,7 @@ std::expected<HandOver, std::string> try_hand_over(const SingleInstanceOptions& 
     auto address = socket_address(options.socket_path);
     if (!address)
         return std::unexpected(address.error());
-    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0)
         return std::unexpected(error_text(errno));
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
@@ -278,7 +263,7 @@ std::expected<std::shared_ptr<SingleInstanceGuard>, GuardError> SingleInstanceGu
         if (!lock)
             return std::unexpected(GuardError{false, lock.error()});
         if (*lock >= 0) {
-            Fd lock_fd(*lock);
+            UniqueFd lock_fd(*lock);
             auto listening = listen_on(options.socket_path);
             if (!listening)
                 return std::unexpected(GuardError{false, listening.error()});
@@ -386,7 +371,7 @@ void SingleInstanceGuard::accept_loop() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }
-        Fd connection(fd);
+        UniqueFd connection(fd);
         handle_connection(fd);
     }
 }

@@ -10,7 +10,7 @@
 namespace vost::platform {
 
 class ManagedState {
-public:
+  public:
     // Places a value; a type that is already there keeps its first value (returns false).
     template <class T>
     bool manage(std::shared_ptr<T> value) {
@@ -23,7 +23,8 @@ public:
     std::shared_ptr<T> get() const {
         std::shared_lock lock(mutex_);
         auto it = values_.find(std::type_index(typeid(T)));
-        if (it == values_.end()) return nullptr;
+        if (it == values_.end())
+            return nullptr;
         return std::static_pointer_cast<T>(it->second);
     }
 
@@ -36,7 +37,7 @@ public:
         }
     }
 
-private:
+  private:
     mutable std::shared_mutex mutex_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> values_;
 };

@@ -9,11 +9,14 @@ namespace vost::platform {
 
 struct Paths {
     // Per-user application data: ${XDG_DATA_HOME:-~/.local/share}/<identifier>.
-    static std::expected<std::filesystem::path, std::string> app_data_dir(const std::string& identifier);
+    static std::expected<std::filesystem::path, std::string> app_data_dir(
+        const std::string& identifier);
     // Per-application log directory: ${XDG_STATE_HOME:-~/.local/state}/<identifier>.
-    static std::expected<std::filesystem::path, std::string> app_log_dir(const std::string& identifier);
+    static std::expected<std::filesystem::path, std::string> app_log_dir(
+        const std::string& identifier);
     // Web view storage (local storage, caches) below the app data directory.
-    static std::expected<std::filesystem::path, std::string> webview_data_dir(const std::string& identifier);
+    static std::expected<std::filesystem::path, std::string> webview_data_dir(
+        const std::string& identifier);
     // The directory of the running executable.
     static std::expected<std::filesystem::path, std::string> executable_dir();
     // Resources shipped with the host: VOST_RESOURCE_DIR when set, ../share/vost-desktop when

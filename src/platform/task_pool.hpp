@@ -14,7 +14,7 @@
 namespace vost::platform {
 
 class TaskPool {
-public:
+  public:
     // `min_threads` start at once; more are started up to `max_threads` while tasks wait.
     TaskPool(std::string name, std::size_t min_threads, std::size_t max_threads);
     ~TaskPool();  // runs what is queued, then joins every worker
@@ -23,7 +23,7 @@ public:
 
     void spawn(std::function<void()> task);
 
-private:
+  private:
     void start_worker();  // mutex_ held
     void worker_loop();
 

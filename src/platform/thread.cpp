@@ -10,8 +10,10 @@ namespace vost::platform {
 void set_current_thread_name(std::string_view name) {
     std::string cut(name.substr(0, 15));
     // Do not leave half of a multi-byte character at the end.
-    while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
-    if (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0xC0) cut.pop_back();
+    while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80)
+        cut.pop_back();
+    if (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0xC0)
+        cut.pop_back();
     pthread_setname_np(pthread_self(), cut.c_str());
 }
 
@@ -39,7 +41,8 @@ std::expected<void, std::string> run_on_thread_and_join(std::string_view name,
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, thread_main, start.get());
     pthread_attr_destroy(&attr);
-    if (rc != 0) return std::unexpected(std::string(std::strerror(rc)));
+    if (rc != 0)
+        return std::unexpected(std::string(std::strerror(rc)));
     start.release();
     pthread_join(thread, nullptr);
     return {};

@@ -1,7 +1,7 @@
 #pragma once
-// Standard base64 with padding, decoded strictly: the page sends bytes in the canonical form
+// The page's base64 bytes, decoded strictly (util/base64.hpp): the page sends the canonical form
 // only, so anything else (white space, missing or extra padding, stray bits) is an error rather
-// than something to guess at.
+// than something to guess at. The messages are the ones the page shows.
 
 #include <cstdint>
 #include <expected>

@@ -230,3 +230,45 @@ std::expected<std::vector<ble::BleDevice>, std::string> discover_ble_printers() 
 }
 
 }  // namespace vost::printer::commands
+
+namespace vost::printer {
+
+void register_printer_commands(platform::CommandTable& t) {
+    using platform::Json;
+    using platform::keys;
+    using platform::kNoArgs;
+    using platform::PortNumber;
+    constexpr auto Async = platform::CommandMode::Async;
+    constexpr auto Blocking = platform::CommandMode::Blocking;
+    using config::PrinterConfig;
+    namespace print = commands;
+    // Every command that connects to a printer or scans waits, so it takes a
+    // blocking worker and never holds up the quick ones.
+    t.add("print_test_page", Blocking, keys("config"),
+          [](PrinterConfig config) { return print::print_test_page(config); });
+    t.add("print_raw_escpos", Blocking, keys("base64Escpos", "config"),
+          [](std::string base64, PrinterConfig config) {
+              return print::print_raw_escpos(base64, config);
+          });
+    t.add("print_raw_escpos_mock", Async, keys("base64Escpos", "writeFile"),
+          [](std::string base64, bool write_file) {
+              return print::print_raw_escpos_mock(std::move(base64), write_file);
+          });
+    t.add("test_tcp_connection", Blocking, keys("ip", "port"), [](std::string ip, PortNumber port) {
+        return print::test_tcp_connection(ip, port.value);
+    });
+    t.add("discover_network_printers", Blocking, keys("subnet", "port"),
+          [](std::string subnet, std::optional<PortNumber> port) {
+              return Json(print::discover_network_printers(
+                  subnet, port ? std::optional<std::uint16_t>(port->value) : std::nullopt));
+          });
+    t.add("discover_usb_printers", Blocking, kNoArgs,
+          []() { return print::discover_usb_printers(); });
+    // There is no system print spooler to ask on this platform.
+    t.add("discover_system_printers", Async, kNoArgs, []() { return Json::array(); });
+    t.add("list_serial_ports", Async, kNoArgs, []() { return print::list_serial_ports(); });
+    t.add("discover_ble_printers", Blocking, kNoArgs,
+          []() { return print::discover_ble_printers(); });
+}
+
+}  // namespace vost::printer

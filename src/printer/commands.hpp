@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/command_table.hpp"
 #include "printer/ble.hpp"
 #include "printer/config.hpp"
 #include "printer/discovery.hpp"
@@ -76,3 +77,10 @@ std::expected<std::vector<std::string>, std::string> list_serial_ports();
 std::expected<std::vector<ble::BleDevice>, std::string> discover_ble_printers();
 
 }  // namespace vost::printer::commands
+
+namespace vost::printer {
+
+// The printing commands; each call stands alone.
+void register_printer_commands(platform::CommandTable& table);
+
+}  // namespace vost::printer

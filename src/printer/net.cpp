@@ -37,21 +37,6 @@ std::optional<std::uint32_t> parse_scope(std::string_view text) {
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-        reset();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-void UniqueFd::reset() noexcept {
-    // close() is not retried on EINTR: on Linux the descriptor is gone either way.
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-}
-
 std::string normalise_host(std::string_view ip) {
     std::string host(trim_whitespace(ip));
     std::replace(host.begin(), host.end(), ',', '.');

@@ -12,28 +12,11 @@
 #include <string_view>
 #include <utility>
 
+#include "util/unique_fd.hpp"
+
 namespace vost::printer::net {
 
-// Owns one file descriptor; closes it when dropped.
-class UniqueFd {
-  public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void reset() noexcept;
-    // Gives up ownership without closing.
-    int release() noexcept { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_ = -1;
-};
+using vost::UniqueFd;
 
 // The host as typed on the page, made usable: white space around it removed, decimal commas
 // turned into dots (" 192,168,1,50 " → "192.168.1.50").

@@ -11,7 +11,8 @@ std::expected<platform::AppConfig, std::string> builtin_app_config() {
 std::expected<platform::AppContext, std::string> build_context(
     platform::AssetTable (*interface_assets)()) {
     auto config = builtin_app_config();
-    if (!config) return std::unexpected(config.error());
+    if (!config)
+        return std::unexpected(config.error());
     platform::AssetTable assets = interface_assets();
     for (const auto& window : config->windows) {
         if (!assets.find("/" + window.page))

@@ -17,10 +17,10 @@
 #include <optional>
 #include <system_error>
 
-#include "shell/instance_secret.hpp"
 #include "platform/browser.hpp"
 #include "platform/log.hpp"
 #include "platform/thread.hpp"
+#include "shell/instance_secret.hpp"
 #include "util/text.hpp"
 
 namespace vost {

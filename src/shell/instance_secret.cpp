@@ -1,6 +1,7 @@
 #include "shell/instance_secret.hpp"
 
 #include <fcntl.h>
+#include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -8,12 +9,14 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "platform/files.hpp"
+#include "platform/log.hpp"
 #include "util/text.hpp"
 
 namespace vost {
@@ -57,6 +60,28 @@ std::expected<std::string, std::string> read_text(const fs::path& path) {
     return content;
 }
 
+// The secrets of a damaged file still signed recovery codes and sessions: it is kept beside its
+// replacement as "instance.key.damaged-<UTC stamp>" for whoever looks into it.
+void keep_damaged(const fs::path& path) {
+    const std::string stamp =
+        fmt::format("{:%Y%m%dT%H%M%SZ}", fmt::gmtime(std::chrono::system_clock::now()));
+    fs::path kept = path;
+    kept += ".damaged-" + stamp;
+    std::error_code ec;
+    for (int n = 2; fs::exists(kept, ec) || fs::is_symlink(kept, ec); ++n) {
+        kept = path;
+        kept += fmt::format(".damaged-{}-{}", stamp, n);
+    }
+    fs::rename(path, kept, ec);
+    if (ec)
+        platform::log_warn("instance_secret",
+                           "instance.key is damaged and could not be kept as {}: {}", kept.string(),
+                           ec.message());
+    else
+        platform::log_warn("instance_secret",
+                           "instance.key is damaged; kept as {}, new secrets made", kept.string());
+}
+
 }  // namespace
 
 std::string generate_secret() {
@@ -87,6 +112,7 @@ std::expected<InstanceSecrets, std::string> load_or_create_in(const fs::path& di
         if (lines.size() == 2 && lines[0].size() >= kMinimumSecretBytes &&
             lines[1].size() >= kMinimumSecretBytes)
             return InstanceSecrets{std::string(lines[0]), std::string(lines[1])};
+        keep_damaged(path);
     }
 
     InstanceSecrets secrets{generate_secret(), generate_secret()};

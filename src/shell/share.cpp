@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/paths.hpp"
+#include "util/base64.hpp"
 #include "util/text.hpp"
 
 namespace vost {
@@ -23,20 +24,6 @@ std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
 }
 
 constexpr std::string_view kCancelled = "Kaydetme işlemi iptal edildi.";
-
-int base64_value(unsigned char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
 
 // Length of the well-formed UTF-8 sequence at the start of `text`, 0 when there is none.
 std::size_t utf8_sequence_length(std::string_view text) {
@@ -105,45 +92,23 @@ std::expected<std::string, std::string> save_with(platform::SaveDialog& dialog,
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> decode_base64_strict(std::string_view text) {
-    if (text.size() % 4 == 1)
-        return std::unexpected(std::string("Invalid input length."));
-    if (text.size() % 4 != 0)
-        return std::unexpected(std::string("Invalid padding"));
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=')
-        ++padding;
-    if (text.size() >= 2 && text[text.size() - 2] == '=')
-        ++padding;
-    std::size_t data_end = text.size() - padding;
-    for (std::size_t i = 0; i < data_end; ++i) {
-        if (base64_value(static_cast<unsigned char>(text[i])) < 0)
-            return std::unexpected(fmt::format("Invalid symbol {}, offset {}.",
-                                               static_cast<unsigned char>(text[i]), i));
-    }
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < data_end; i += 4) {
-        std::uint32_t group = 0;
-        std::size_t symbols = std::min<std::size_t>(4, data_end - i);
-        for (std::size_t j = 0; j < 4; ++j) {
-            int value = j < symbols ? base64_value(static_cast<unsigned char>(text[i + j])) : 0;
-            group = (group << 6) | static_cast<std::uint32_t>(value);
+    auto decoded = base64_decode(text);
+    if (!decoded) {
+        const auto& e = decoded.error();
+        switch (e.kind) {
+            case Base64Error::Kind::Length:
+                return std::unexpected(std::string(text.size() % 4 == 1 ? "Invalid input length."
+                                                                        : "Invalid padding"));
+            case Base64Error::Kind::Padding:
+            case Base64Error::Kind::Symbol:
+                return std::unexpected(
+                    fmt::format("Invalid symbol {}, offset {}.", e.symbol, e.offset));
+            case Base64Error::Kind::LastSymbol:
+                return std::unexpected(
+                    fmt::format("Invalid last symbol {}, offset {}.", e.symbol, e.offset));
         }
-        // 2 symbols carry 1 byte and 4 spare bits, 3 symbols 2 bytes and 2 spare bits: canonical
-        // text leaves the spare bits zero.
-        std::uint32_t spare = symbols == 2 ? 0xFFFFu : symbols == 3 ? 0xFFu : 0u;
-        if ((group & spare) != 0) {
-            std::size_t last = i + symbols - 1;
-            return std::unexpected(fmt::format("Invalid last symbol {}, offset {}.",
-                                               static_cast<unsigned char>(text[last]), last));
-        }
-        out.push_back(static_cast<std::uint8_t>(group >> 16));
-        if (symbols >= 3)
-            out.push_back(static_cast<std::uint8_t>(group >> 8));
-        if (symbols == 4)
-            out.push_back(static_cast<std::uint8_t>(group));
     }
-    return out;
+    return std::vector<std::uint8_t>(decoded->begin(), decoded->end());
 }
 
 platform::SaveDialogRequest save_dialog_request(std::string_view suggested_name) {

@@ -177,7 +177,7 @@ TEST_F(ApiBackend, TheFifthFailureLocksTheNameForAQuarterHour) {
 
 TEST_F(ApiBackend, WithoutMailOrGoogleTheFlowsSaySo) {
     const json owner = registered("sahip", "sahip@example.com");
-    // Nothing can confirm an address here: it is taken as given.
+    // Nothing can confirm an address here, so nothing is asked of the user.
     const auto me = get("/auth/me", bearer(owner["token"]));
     EXPECT_EQ(me.body["data"]["email_verified"], true);
     EXPECT_EQ(me.body["data"]["google_linked"], false);
@@ -311,8 +311,9 @@ TEST_F(ApiBackend, TheBranchInViewIsTheCompanysOwn) {
             headers.emplace("X-Active-Company", c.scope);
         const auto a = get("/auth/me", headers);
         EXPECT_EQ(a.status, c.status) << c.what << ": " << a.body.dump();
-        if (c.status == 403)
+        if (c.status == 403) {
             EXPECT_EQ(a.code(), "FORBIDDEN") << c.what;
+        }
     }
     // The other company cannot look into this one's branch either.
     auto headers = bearer(other["token"]);
@@ -338,14 +339,16 @@ TEST_F(ApiBackend, CorsOnlyForListedOrigins) {
     EXPECT_EQ(denied.code(), "ORIGIN_NOT_ALLOWED");
     EXPECT_EQ(denied.header("Access-Control-Allow-Origin"), "");
 
-    // Plain answers: the grant for a listed origin only; health answers cross-origin probes too.
+    // Plain answers: the grant for a listed origin; any other origin is refused before a route
+    // runs, health included.
     for (const auto& origin :
          {std::string("https://vost.localhost"), std::string("http://evil.example")}) {
         const bool listed = origin != "http://evil.example";
         const auto status = get("/auth/status", {{"Origin", origin}});
-        EXPECT_EQ(status.status, 200);
+        EXPECT_EQ(status.status, listed ? 200 : 403);
         EXPECT_EQ(status.header("Access-Control-Allow-Origin"), listed ? origin : "");
         const auto health = call("GET", "/health", std::nullopt, {{"Origin", origin}});
+        EXPECT_EQ(health.status, listed ? 200 : 403);
         EXPECT_EQ(health.header("Access-Control-Allow-Origin"), listed ? origin : "");
     }
 }
@@ -365,11 +368,11 @@ TEST_F(ApiBackend, EveryAnswerIsInTheEnvelope) {
         {"GET", "/", 404, "NOT_FOUND"},
         {"GET", "/api/v2/auth/me", 404, "NOT_FOUND"},
         {"GET", "/api/v1/auth/login", 405, "METHOD_NOT_ALLOWED"},
-        {"GET", "/api/v1/accounts/summary", 501, "NOT_IMPLEMENTED"},
+        {"GET", "/api/v1/accounts/top", 501, "NOT_IMPLEMENTED"},
         {"DELETE", "/api/v1/product-kinds/a%2Fb?cascade=1", 501, "NOT_IMPLEMENTED"},
-        {"PUT", "/api/v1/lookup/transaction-types/4/", 501, "NOT_IMPLEMENTED"},
+        {"PUT", "/api/v1/lookup/transaction-types/4/", 401, "UNAUTHORIZED"},
         {"PATCH", "/api/v1/product-kinds/9", 501, "NOT_IMPLEMENTED"},
-        {"GET", "/api/v1/notifications/stream", 501, "NOT_IMPLEMENTED"},
+        {"GET", "/api/v1/notification-preferences", 501, "NOT_IMPLEMENTED"},
     };
     for (const auto& c : cases) {
         const auto a = call(c.method, c.path,

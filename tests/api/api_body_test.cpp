@@ -53,6 +53,11 @@ class Bodies : public ApiFixture {
             body.erase(drop);
         return body.dump();
     }
+
+    // The form's company name as `levels` arrays one inside the other.
+    static std::string nested(int levels) {
+        return R"({"company_name":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    }
 };
 
 TEST_F(Bodies, RegistrationBodiesThatMustNotPass) {
@@ -77,6 +82,12 @@ TEST_F(Bodies, RegistrationBodiesThatMustNotPass) {
         {"invalid JSON", "{company_name:", "INVALID_JSON", ""},
         {"broken UTF-8", std::string("{\"company_name\":\"\xC3\x28\"}"), "INVALID_JSON", ""},
         {"a number beyond any double", R"({"company_name":1e400})", "INVALID_JSON", ""},
+        // 32 levels are read (the field is then of the wrong type), 33 are not parsed at all.
+        {"nested 32 deep", nested(31), "VALIDATION_ERROR", "company_name", "WRONG_TYPE"},
+        {"nested 33 deep", nested(32), "INVALID_JSON", ""},
+        {"brackets inside a text do not nest",
+         R"({"company_name":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[{{{{{{{{{\"[["})",
+         "VALIDATION_ERROR", "owner_name", "MISSING"},
     };
     for (const auto& c : cases)
         expect_refused(call("POST", "/api/v1/auth/register", c.body), c);
@@ -205,6 +216,42 @@ TEST(BodyReaderNumbers, OutOfRangeAndWrongTypesAreTold) {
     const auto whole = send(R"({"grams":12.0,"tared":false})");
     ASSERT_EQ(whole.status, 200) << whole.body.dump();
     EXPECT_EQ(whole.body["data"], (json{{"grams", 12}, {"pieces", -1}}));
+}
+
+TEST(BodyReaderNumbers, DecimalsKeepTheirDigitsWhateverNotationTheClientUsed) {
+    http::Router router;
+    router.add("POST", "/api/v1/test/amounts", "recordAmount", http::Access::anyone(),
+               [](const http::Context& c) -> http::Result {
+                   auto form = http::read_body(c.request.body, [](http::BodyReader& b) {
+                       return b.optional_decimal("grams", 9).value_or("absent");
+                   });
+                   if (!form)
+                       return std::unexpected(form.error());
+                   return http::ok({{"grams", *form}});
+               });
+    ASSERT_TRUE(router.check());
+    InProcessServer server(std::move(router));
+    ASSERT_TRUE(vost::testing::port_accepts("127.0.0.1", server.port()));
+
+    struct Case {
+        const char* body;
+        const char* read;  // the decimal text handed on, or the fault code
+    };
+    // A browser writes 0.00001 as 1e-5 and 1e21 as 1e+21; the exponent is notation, not size.
+    const Case cases[] = {
+        {R"({"grams":0.00001})", "0.00001"},   {R"({"grams":1e-5})", "0.00001"},
+        {R"({"grams":1.25e-4})", "0.000125"},  {R"({"grams":1.5e3})", "1500"},
+        {R"({"grams":12.5})", "12.5"},         {R"({"grams":"0.000001"})", "0.000001"},
+        {R"({"grams":1e-7})", "OUT_OF_RANGE"},  // seven decimals
+        {R"({"grams":1e21})", "OUT_OF_RANGE"}, {R"({"grams":-1e-5})", "OUT_OF_RANGE"},
+    };
+    for (const auto& c : cases) {
+        const auto a = call_at(server.port(), "POST", "/api/v1/test/amounts", c.body);
+        const std::string read = a.status == 200
+                                     ? a.body["data"]["grams"].get<std::string>()
+                                     : a.body["error"]["details"][0]["code"].get<std::string>();
+        EXPECT_EQ(read, c.read) << c.body << " " << a.body.dump();
+    }
 }
 
 }  // namespace

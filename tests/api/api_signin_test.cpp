@@ -255,10 +255,7 @@ TEST_F(SignInFlows, AResetLiftsTheSignInLock) {
     for (int i = 0; i < 5; ++i)
         login_status("ayse", "Yanlis#Sifre1");
     EXPECT_EQ(login_status("ayse", kPassword), 429);
-    EXPECT_EQ(login_status("ayse@example.com", kPassword), 200);  // another identity
-
-    for (int i = 0; i < 5; ++i)
-        login_status("ayse@example.com", "Yanlis#Sifre1");
+    EXPECT_EQ(login_status("ayse@example.com", kPassword), 429);  // the same account
     ASSERT_EQ(post("/auth/forgot-password", {{"email", "ayse@example.com"}}).status, 200);
     ASSERT_EQ(reset(link_token_of(mails_to("ayse@example.com").back())).status, 200);
     EXPECT_EQ(login_status("ayse", kNewPassword), 200);

@@ -7,64 +7,53 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(LoginThrottle, TheLimitthFailureLocksThePairForTheLockTime) {
-    LoginThrottle::Clock::time_point now{};
-    LoginThrottle throttle(3, 60s, 100s, [&] { return now; });
+constexpr std::int64_t kSecond = 1'000'000;
 
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(throttle.blocked_for("1.2.3.4", "ali"));
-        throttle.record_failure("1.2.3.4", "ali");
-        now += 10s;
+// Attempts at the given seconds, each stored as the rule says: the wait of each (0: admitted).
+std::vector<std::int64_t> run(const ThrottleRule& rule, const std::vector<std::int64_t>& at) {
+    AttemptCount count;
+    std::vector<std::int64_t> waits;
+    for (const auto t : at) {
+        const auto a = admit(rule, count, t * kSecond);
+        waits.push_back(a.refused_for ? a.refused_for->count() : 0);
+        count = a.count;
     }
-    // Locked from the third failure (at 20 s) for 100 s.
-    ASSERT_TRUE(throttle.blocked_for("1.2.3.4", "ali"));
-    EXPECT_EQ(*throttle.blocked_for("1.2.3.4", "ali"), 90s);
-    // Other pairs are not touched.
-    EXPECT_FALSE(throttle.blocked_for("1.2.3.4", "veli"));
-    EXPECT_FALSE(throttle.blocked_for("5.6.7.8", "ali"));
-
-    // Attempts while locked do not lengthen the lock.
-    now += 50s;
-    throttle.record_failure("1.2.3.4", "ali");
-    EXPECT_EQ(*throttle.blocked_for("1.2.3.4", "ali"), 40s);
-    now += 40s;
-    EXPECT_FALSE(throttle.blocked_for("1.2.3.4", "ali"));
-    // And afterwards the count starts from nothing.
-    throttle.record_failure("1.2.3.4", "ali");
-    EXPECT_FALSE(throttle.blocked_for("1.2.3.4", "ali"));
+    return waits;
 }
 
-TEST(LoginThrottle, SuccessClearsTheCount) {
-    LoginThrottle::Clock::time_point now{};
-    LoginThrottle throttle(2, 60s, 60s, [&] { return now; });
-    throttle.record_failure("c", "ali");
-    throttle.record_success("c", "ali");
-    throttle.record_failure("c", "ali");
-    EXPECT_FALSE(throttle.blocked_for("c", "ali"));
-    throttle.record_failure("c", "ali");
-    EXPECT_TRUE(throttle.blocked_for("c", "ali"));
+TEST(LoginThrottle, AttemptsAgainstTheRule) {
+    struct Case {
+        const char* what;
+        ThrottleRule rule;
+        std::vector<std::int64_t> at;
+        std::vector<std::int64_t> waits;
+    };
+    const std::vector<Case> cases = {
+        // The third attempt (at 20 s) locks for 100 s: the fourth waits the rest.
+        {"the limit-th attempt locks", {3, 60s, 100s}, {0, 10, 20, 30}, {0, 0, 0, 90}},
+        {"refused attempts do not lengthen the lock",
+         {3, 60s, 100s},
+         {0, 10, 20, 70, 110},
+         {0, 0, 0, 50, 10}},
+        // At 120 s the lock is over and the count starts from nothing.
+        {"after the lock, from nothing",
+         {3, 60s, 100s},
+         {0, 10, 20, 120, 121, 122},
+         {0, 0, 0, 0, 0, 0}},
+        {"attempts outside the window do not add up", {2, 60s, 600s}, {0, 61, 62}, {0, 0, 0}},
+        {"a limit of one locks at once", {1, 60s, 30s}, {0, 1, 29, 30}, {0, 29, 1, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.rule, c.at), c.waits) << c.what;
 }
 
-TEST(LoginThrottle, FailuresOutsideTheWindowDoNotAddUp) {
-    LoginThrottle::Clock::time_point now{};
-    LoginThrottle throttle(2, 60s, 600s, [&] { return now; });
-    throttle.record_failure("c", "ali");
-    now += 61s;
-    throttle.record_failure("c", "ali");
-    EXPECT_FALSE(throttle.blocked_for("c", "ali"));
-}
-
-TEST(LoginThrottle, ClearingAnIdentityUnlocksItFromEveryClient) {
-    LoginThrottle::Clock::time_point now{};
-    LoginThrottle throttle(1, 60s, 600s, [&] { return now; });
-    for (const auto* client : {"a", "b"}) {
-        throttle.record_failure(client, "ali");
-        throttle.record_failure(client, "alice");
-    }
-    throttle.clear_identity("ali");
-    EXPECT_FALSE(throttle.blocked_for("a", "ali"));
-    EXPECT_FALSE(throttle.blocked_for("b", "ali"));
-    EXPECT_TRUE(throttle.blocked_for("a", "alice"));
+TEST(LoginThrottle, ALockEndingWithinASecondStillAsksForOne) {
+    AttemptCount count;
+    const ThrottleRule rule{1, 60s, 30s};
+    count = admit(rule, count, 0).count;
+    const auto a = admit(rule, count, 30 * kSecond - 1);
+    ASSERT_TRUE(a.refused_for);
+    EXPECT_EQ(*a.refused_for, 1s);
 }
 
 }  // namespace

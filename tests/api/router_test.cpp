@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -223,8 +224,56 @@ TEST(Dispatch, CallersAreResolvedBeforeTheHandler) {
         EXPECT_EQ(reply.status, c.status) << c.what;
         EXPECT_EQ(handled, c.status == 200 ? 1 : 0) << c.what;
         EXPECT_EQ(resolved, c.access.is_public() ? 0 : 1) << c.what;
-        if (!c.code.empty())
+        if (!c.code.empty()) {
             EXPECT_EQ(reply.body["error"]["code"], c.code) << c.what;
+        }
+    }
+}
+
+// One rule for business writes, whatever the family: never while a branch is viewed, never by a
+// viewer, by a craftsman only as workshop work; own records and PIN checks go through.
+TEST(Dispatch, BusinessWritesFollowOneRule) {
+    struct Case {
+        const char* method;
+        Access access;
+        Role role;
+        bool branch;  // X-Active-Company names a branch
+        int status;
+        std::string code;
+    };
+    const auto any = Access::signed_in();
+    const auto owner = Access::roles({Role::owner});
+    const std::vector<Case> cases = {
+        {"GET", any, Role::viewer, true, 200, ""},
+        {"GET", any, Role::craftsman, true, 200, ""},
+        {"POST", owner, Role::owner, false, 200, ""},
+        {"PUT", owner, Role::owner, true, 403, "READ_ONLY_SCOPE"},
+        {"DELETE", any, Role::owner, true, 403, "READ_ONLY_SCOPE"},
+        {"POST", any, Role::viewer, false, 403, "FORBIDDEN"},
+        {"POST", any, Role::craftsman, false, 403, "FORBIDDEN"},
+        {"POST", Access::workshop_work(), Role::craftsman, false, 200, ""},
+        {"POST", Access::workshop_work(), Role::craftsman, true, 403, "READ_ONLY_SCOPE"},
+        {"POST", Access::workshop_work(), Role::viewer, false, 403, "FORBIDDEN"},
+        {"PUT", Access::own(), Role::viewer, true, 200, ""},
+        {"POST", Access::own(), Role::craftsman, false, 200, ""},
+        {"POST", Access::check(), Role::viewer, true, 200, ""},
+        {"GET", owner, Role::viewer, false, 403, "FORBIDDEN"},
+    };
+    for (const auto& c : cases) {
+        const std::string what =
+            fmt::format("{} {} branch={}", c.method, role_name(c.role), c.branch);
+        Router router;
+        router.add(c.method, "/api/v1/thing", "thing", c.access,
+                   [](const Context&) -> Result { return ok(Json("done")); });
+        router.resolve_callers_with([&](const Request&) -> std::expected<Caller, ApiError> {
+            return Caller{"u-1", "s-1", c.role, "c-1", c.branch ? "c-2" : "c-1"};
+        });
+        auto req = request(c.method, "/api/v1/thing");
+        const Reply reply = dispatch(router, CorsPolicy({}), req, "/api/v1/thing");
+        EXPECT_EQ(reply.status, c.status) << what;
+        if (!c.code.empty()) {
+            EXPECT_EQ(reply.body["error"]["code"], c.code) << what;
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "backend/db_config.hpp"
 #include "support/recording_frontend.hpp"
 #include "support/scoped_env.hpp"
+#include "util/base64.hpp"
 
 namespace vost {
 namespace {
@@ -68,7 +69,7 @@ TEST(DatabaseUrl, ParsesAsGivenWithoutDecoding) {
 }
 
 TEST(DbConfFile, ReadingAcceptsMoreThanTheWriterProduces) {
-    const std::string pw64 = db_config::base64_encode("s3cret şifre");
+    const std::string pw64 = base64_encode("s3cret şifre");
     const Case cases[] = {
         {"password=plain\n", make("vost", "plain", "127.0.0.1", 8893, "vost", true)},
         {"\r\n# comment\r\n  user = ali \r\n\r\npassword=x\r\nport = "
@@ -102,15 +103,6 @@ TEST(DbConfFile, ReadingAcceptsMoreThanTheWriterProduces) {
         expect_case(c, parsed ? std::expected<std::optional<DbConfig>, std::string>(*parsed)
                               : std::unexpected(parsed.error()));
     }
-}
-
-TEST(DbConfFile, Base64RoundTripsEveryLength) {
-    for (std::string text : {"", "a", "ab", "abc", "abcd", "abcde", "\xff\x00\x10"}) {
-        auto back = db_config::base64_decode(db_config::base64_encode(text));
-        ASSERT_TRUE(back) << back.error();
-        EXPECT_EQ(*back, text);
-    }
-    EXPECT_EQ(db_config::base64_encode("ab"), "YWI=");
 }
 
 TEST(DbConfFile, ANewFileHasTheTwentyLinesAndThePasswordInBase64) {
@@ -157,14 +149,17 @@ TEST(DbConfFile, PasswordsAreTwoRandomVersion4Uuids) {
     EXPECT_EQ(seen.size(), 50u);
 }
 
-TEST(ConnectionString, EveryPartIsPercentEncodedAndTheLogFormHidesThePassword) {
+TEST(ConnectionString, OnlyThePasswordIsEncodedAndTheLogFormHidesIt) {
     DbConfig config = make("vost", "p@ss/w:rd x~-._ş", "127.0.0.1", 8893, "vost", false);
     EXPECT_EQ(
         config.to_dsn(),
         "postgresql://vost:p%40ss%2Fw%3Ard%20x~-._%C5%9F@127.0.0.1:8893/vost?sslmode=disable");
     EXPECT_EQ(config.masked_dsn(), "postgresql://vost:***@127.0.0.1:8893/vost");
-    EXPECT_EQ(make("a b", "x", "h", 1, "d/b", false).to_dsn(),
-              "postgresql://a%20b:x@h:1/d%2Fb?sslmode=disable");
+    // Parts read from DATABASE_URL arrive escaped; only the password was never decoded.
+    auto from_url = db_config::parse_dsn("postgresql://user%40corp:p%40ss@db.lan:5432/my%2Ddb");
+    ASSERT_TRUE(from_url);
+    EXPECT_EQ(from_url->to_dsn(),
+              "postgresql://user%40corp:p%2540ss@db.lan:5432/my%2Ddb?sslmode=disable");
 }
 
 class DbConfigWithApp : public ::testing::Test {

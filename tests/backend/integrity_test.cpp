@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "backend/integrity/sidecar_integrity.hpp"
+#include "support/files.hpp"
 
 namespace vost::sidecar {
 namespace {
@@ -22,12 +23,7 @@ using ::testing::HasSubstr;
 constexpr const char* kFixtureDigest =
     "5223029f1d979c1693be31692bdad3fb836ac3cba30fbfd1f33d886816239903";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using vost::testing::read_file;
 
 class Integrity : public ::testing::Test {
   protected:

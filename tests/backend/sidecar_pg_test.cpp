@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <stdlib.h>
 #include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
 
 #include <fmt/format.h>
 
@@ -15,9 +16,11 @@
 #include <map>
 #include <sstream>
 
-#include "shell/logging.hpp"
+#include "backend/db_config.hpp"
 #include "backend/sidecar.hpp"
+#include "shell/logging.hpp"
 #include "support/api_server.hpp"
+#include "support/files.hpp"
 #include "support/net.hpp"
 #include "support/pg_cluster.hpp"
 #include "support/recording_frontend.hpp"
@@ -32,12 +35,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using vost::testing::read_file;
 
 int env_port(const char* name) {
     const char* v = std::getenv(name);
@@ -226,6 +224,26 @@ TEST_F(Supervisor, AnUnwritableLogDiscardsTheOutputButNotTheService) {
     auto health = get("/health");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
+}
+
+TEST_F(Supervisor, ARoleAndDatabaseNamedWithEscapesInDatabaseUrlAreTheOnesReached) {
+    {
+        pqxx::connection admin(pg_->dsn());
+        pqxx::nontransaction sql(admin);
+        sql.exec0("DROP DATABASE IF EXISTS \"my-db\"");
+        sql.exec0("DROP ROLE IF EXISTS \"user@corp\"");
+        sql.exec0("CREATE ROLE \"user@corp\" LOGIN PASSWORD 'p%40ss'");
+        sql.exec0("CREATE DATABASE \"my-db\" OWNER \"user@corp\"");
+    }
+    // The password is never decoded: its percent sign is part of it.
+    auto config = db_config::parse_dsn(
+        fmt::format("postgresql://user%40corp:p%40ss@127.0.0.1:{}/my%2Ddb", pg_->port()));
+    ASSERT_TRUE(config) << config.error();
+    pqxx::connection reached(config->to_dsn());
+    pqxx::nontransaction sql(reached);
+    auto row = sql.exec1("SELECT current_user, current_database()");
+    EXPECT_EQ(row[0].as<std::string>(), "user@corp");
+    EXPECT_EQ(row[1].as<std::string>(), "my-db");
 }
 
 }  // namespace

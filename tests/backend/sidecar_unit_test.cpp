@@ -13,9 +13,10 @@
 #include <sstream>
 
 #include "backend/integrity/sidecar_integrity.hpp"
+#include "backend/named_process.hpp"
 #include "backend/postgres/process.hpp"
 #include "backend/sidecar.hpp"
-#include "backend/named_process.hpp"
+#include "support/files.hpp"
 #include "support/net.hpp"
 #include "support/recording_frontend.hpp"
 
@@ -29,12 +30,7 @@ using testing::NamedProcess;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using vost::testing::read_file;
 
 std::uint16_t free_port() {
     return static_cast<std::uint16_t>(testing::free_port());

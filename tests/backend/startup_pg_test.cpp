@@ -22,6 +22,8 @@
 #include "backend/startup.hpp"
 #include "lib.hpp"
 #include "shell/logging.hpp"
+#include "support/eventually.hpp"
+#include "support/files.hpp"
 #include "support/net.hpp"
 #include "support/recording_frontend.hpp"
 #include "support/scoped_env.hpp"
@@ -36,23 +38,9 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using vost::testing::read_file;
 
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = 30s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
+using vost::testing::eventually;
 
 struct Shared {
     testing::Sandbox sandbox;
@@ -275,8 +263,9 @@ TEST_F(OfflineStart, AKilledServiceIsStartedAgainAndReadyOnlyOnceBack) {
             [&] {
                 bool answering = c.up();
                 bool ready = count("backend-ready") == readies + 1;
-                if (ready)
+                if (ready) {
                     EXPECT_TRUE(answering);
+                }
                 return ready;
             },
             60s))
@@ -295,6 +284,47 @@ TEST_F(OfflineStart, AKilledServiceIsStartedAgainAndReadyOnlyOnceBack) {
     auto login = post("/auth/login", {{"username", "nobody"}, {"password", "wrong"}});
     ASSERT_TRUE(login);
     EXPECT_EQ(login->status, 401) << login->body;
+}
+
+// Between two looks of the supervisor the stored status may still say "ready"; the status the
+// page reads is checked against the services themselves.
+TEST_F(OfflineStart, AStatusReadBeforeTheSupervisorLooksIsNotReady) {
+    auto opts = options();
+    opts.supervision.interval = 10min;  // the supervisor never looks during this test
+    start_startup_thread(app(), secrets, opts);
+    ASSERT_TRUE(frontend().wait_for("backend-ready", 1, 30s)) << read_file(api_log());
+    EXPECT_EQ(to_json(current_startup_status(app(), *app().state<StartupState>())).dump(),
+              R"({"status":"ready"})");
+
+    struct Case {
+        const char* stage;
+        const char* message;
+        std::function<pid_t()> victim;
+    };
+    const Case cases[] = {
+        // Both dead after the second: PostgreSQL is named first.
+        {"sidecar", "The API service stopped; starting it again.", [&] { return *api_pid(); }},
+        {"postgresql", "PostgreSQL stopped; starting it again.",
+         [&] {
+             auto text = read_file(app_data() / "pgdata" / "postmaster.pid");
+             return static_cast<pid_t>(std::stol(text.substr(0, text.find('\n'))));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        ASSERT_EQ(::kill(c.victim(), SIGKILL), 0);
+        const auto expected =
+            nlohmann::ordered_json{{"status", "error"}, {"stage", c.stage}, {"message", c.message}};
+        EXPECT_TRUE(eventually(
+            [&] {
+                return to_json(current_startup_status(app(), *app().state<StartupState>())) ==
+                       expected;
+            },
+            10s))
+            << to_json(current_startup_status(app(), *app().state<StartupState>())).dump();
+        EXPECT_EQ(status(), R"({"status":"ready"})") << "the supervisor has not looked yet";
+        EXPECT_EQ(count("startup-error"), 0u);
+    }
 }
 
 TEST_F(OfflineStart, AClusterThatCannotStartStopsBeforeTheService) {

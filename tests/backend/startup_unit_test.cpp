@@ -16,6 +16,7 @@
 #include "backend/named_process.hpp"
 #include "backend/startup.hpp"
 #include "lib.hpp"
+#include "support/files.hpp"
 #include "support/net.hpp"
 #include "support/recording_frontend.hpp"
 #include "support/scoped_env.hpp"
@@ -29,12 +30,7 @@ using ::testing::EndsWith;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using vost::testing::read_file;
 
 class Readiness : public ::testing::Test {
   protected:

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "line_rate_probe.hpp"
 #include "support/pty_pair.hpp"
 
 namespace vost::device {
@@ -45,6 +47,21 @@ TEST(SerialPortPty, OpensRawWithTheChosenSpeedAndCarriesBytesBothWays) {
         port->write_all({reinterpret_cast<const std::uint8_t*>(tare.data()), tare.size()}, 1000ms));
     ASSERT_TRUE(port->flush());
     EXPECT_EQ(pty.receive(3, 1000ms), "T\r\n");
+}
+
+// Rates without a B-constant, as scales and printers are configured with them.
+TEST(SerialPortPty, OpensAtRatesThatHaveNoConstant) {
+    for (std::uint32_t rate : {14400u, 28800u, 250000u}) {
+        SCOPED_TRACE(rate);
+        PtyPair pty;
+        SerialPortOptions options;
+        options.baud_rate = rate;
+        auto port = SerialPort::open(pty.slave_path(), options);
+        ASSERT_TRUE(port.has_value()) << port.error().message;
+        EXPECT_EQ(probe::output_rate(pty.master_fd()), rate);
+        pty.send("x");
+        EXPECT_EQ(read_some(*port), "x");
+    }
 }
 
 TEST(SerialPortPty, ReadReturnsOnlyWhatFitsAndKeepsTheRest) {
@@ -117,10 +134,10 @@ TEST(SerialPortErrors, OpenFailuresAreClassified) {
     ASSERT_FALSE(not_a_tty.has_value());
     EXPECT_EQ(not_a_tty.error().kind, SerialError::Kind::InvalidSettings);
 
-    SerialPortOptions odd_speed;
-    odd_speed.baud_rate = 12345;
+    SerialPortOptions no_speed;
+    no_speed.baud_rate = 0;
     PtyPair pty;
-    auto bad_speed = SerialPort::open(pty.slave_path(), odd_speed);
+    auto bad_speed = SerialPort::open(pty.slave_path(), no_speed);
     ASSERT_FALSE(bad_speed.has_value());
     EXPECT_EQ(bad_speed.error().kind, SerialError::Kind::InvalidSettings);
 }
@@ -155,7 +172,10 @@ TEST(SerialPortErrors, AnotherUserIsRefusedOrFindsThePortBusy) {
             auto port = SerialPort::open(pty.slave_path(), {});
             if (port)
                 ::_exit(0);
-            ::_exit(10 + static_cast<int>(port.error().kind));
+            // The errno behind a refusal, else a code for the kind.
+            if (port.error().kind == SerialError::Kind::PermissionDenied)
+                ::_exit(port.error().error_number);
+            ::_exit(100 + static_cast<int>(port.error().kind));
         }
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -163,10 +183,10 @@ TEST(SerialPortErrors, AnotherUserIsRefusedOrFindsThePortBusy) {
     };
 
     ::chmod(pty.slave_path().c_str(), 0600);
-    EXPECT_EQ(open_as_nobody(), 10 + static_cast<int>(SerialError::Kind::PermissionDenied));
+    EXPECT_EQ(open_as_nobody(), EACCES);
     ::chmod(pty.slave_path().c_str(), 0666);
-    // The port is held with TIOCEXCL: the system answers EBUSY, an ordinary I/O failure.
-    EXPECT_EQ(open_as_nobody(), 10 + static_cast<int>(SerialError::Kind::Io));
+    // The port is held with TIOCEXCL: EBUSY, refused access as well.
+    EXPECT_EQ(open_as_nobody(), EBUSY);
 }
 
 }  // namespace

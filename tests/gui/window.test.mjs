@@ -1,7 +1,8 @@
 // The real window under Xvfb, driven through WebKitWebDriver: the page comes from the asset
 // scheme, the door to the host works both ways, and the door is shut to everything else.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { Driver, appEnv, makeHome, removeHome } from './lib/webdriver.mjs';
 import { arg, assert, assertEqual, runSteps } from './lib/harness.mjs';
 
@@ -9,6 +10,7 @@ const binary = arg('binary');
 const artifacts = arg('artifacts', 'artifacts/gui');
 mkdirSync(artifacts, { recursive: true });
 const home = makeHome();
+const distAssets = fileURLToPath(new URL('../../web/dist/assets/', import.meta.url));
 
 let driver = await Driver.start({ env: appEnv(home) });
 // The interface keeps its route in the fragment; the document is what counts here.
@@ -79,6 +81,61 @@ try {
         frame.remove();
         return type;`);
       assertEqual(r, { ok: true, value: 'undefined' });
+    }],
+    ["a message without the door script's key is refused, whichever frame sends it", async () => {
+      // Every frame's script reaches the handler itself; this is what a foreign frame would send.
+      const message = JSON.stringify({ kind: 'invoke', cmd: 'get_log_dir', args: {} });
+      const r = await driver.executeAsync('return await window.webkit.messageHandlers.vost.postMessage(arguments[0]);', [message]);
+      assert(r.ok && r.value.includes('"ok":false') && r.value.includes("does not come from the app's window"), JSON.stringify(r));
+      assert((await invoke('get_log_dir')).ok, 'the door itself still answers');
+    }],
+    ['data: and blob: frames are refused by the page policy', async () => {
+      const r = await driver.executeAsync(`
+        const refused = [];
+        const heard = [];
+        const onViolation = (e) => refused.push(e.effectiveDirective + ' ' + e.blockedURI.split(':')[0]);
+        const onMessage = (e) => heard.push(String(e.data));
+        document.addEventListener('securitypolicyviolation', onViolation);
+        window.addEventListener('message', onMessage);
+        // Each frame would ask the host for a command and tell the page what it got.
+        const body = '<script>window.webkit.messageHandlers.vost.postMessage(JSON.stringify({kind:"invoke",cmd:"get_log_dir",args:{}})).then((a) => parent.postMessage(String(a), "*"), (e) => parent.postMessage("error " + e, "*"));<\/script>';
+        const blob = URL.createObjectURL(new Blob([body], { type: 'text/html' }));
+        const frames = ['data:text/html,' + encodeURIComponent(body), blob].map((src) => {
+          const frame = document.createElement('iframe');
+          frame.src = src;
+          document.body.appendChild(frame);
+          return frame;
+        });
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        frames.forEach((f) => f.remove());
+        document.removeEventListener('securitypolicyviolation', onViolation);
+        window.removeEventListener('message', onMessage);
+        return { refused: refused.sort(), heard };`);
+      assertEqual(r, { ok: true, value: { refused: ['frame-src blob', 'frame-src data'], heard: [] } });
+    }],
+    ['the page policy lets through what the page loads', async () => {
+      // The PDF renderer's chunks, loaded only when the first statement PDF is made.
+      const pdfChunks = readdirSync(distAssets).filter((f) => /^(react-pdf\.browser|StatementPdfDocument)-.*\.js$/.test(f));
+      assertEqual(pdfChunks.length, 2, `PDF chunks in ${distAssets}: ${pdfChunks}`);
+      const r = await driver.executeAsync(`
+        const refused = [];
+        const onViolation = (e) => refused.push(e.effectiveDirective + ' ' + e.blockedURI);
+        document.addEventListener('securitypolicyviolation', onViolation);
+        const fonts = (await document.fonts.load('16px "Geist Variable"')).length > 0;
+        const chunks = (await Promise.all(arguments[0].map((f) => import('/assets/' + f)))).length;
+        // The renderer lays out with WebAssembly and writes in a worker made from a blob.
+        const wasm = (await WebAssembly.compile(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]))) instanceof WebAssembly.Module;
+        const worker = await new Promise((resolve) => {
+          const w = new Worker(URL.createObjectURL(new Blob(['postMessage(6 * 7)'], { type: 'text/javascript' })));
+          w.onmessage = (e) => { w.terminate(); resolve(e.data); };
+          w.onerror = () => resolve('refused');
+        });
+        // The service on loopback (and on the LAN, by the same rule): stopped only by the network.
+        const service = await fetch('http://127.0.0.1:9/api/v1/health').then(() => 'answered', (e) => 'network ' + e.name);
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        document.removeEventListener('securitypolicyviolation', onViolation);
+        return { fonts, chunks, wasm, worker, service, refused };`, [pdfChunks]);
+      assertEqual(r, { ok: true, value: { fonts: true, chunks: 2, wasm: true, worker: 42, service: 'network TypeError', refused: [] } });
     }],
     ['an unknown asset is a 404', async () => {
       const r = await driver.executeAsync('return (await fetch("/no/such/file.js")).status;');

@@ -32,8 +32,8 @@ TEST(AppHandle, EventsFromAnyThreadReachTheWindowsAndHostListeners) {
 }
 
 TEST(AppHandle, ManagedStateHoldsOneValuePerType) {
-    auto app = AppHandle::create(vost::testing::test_app_config(),
-                                 std::make_shared<RecordingFrontend>());
+    auto app =
+        AppHandle::create(vost::testing::test_app_config(), std::make_shared<RecordingFrontend>());
     struct Counter {
         int value;
     };

@@ -19,7 +19,8 @@ TEST(BridgeMessage, InvokeCarriesTheCommandAndObjectArguments) {
 
 TEST(BridgeMessage, BadInputIsRejectedWithAText) {
     std::string deep = R"({"kind":"invoke","cmd":"x","args":{"a":)";
-    for (int i = 0; i < 100000; ++i) deep += "[";
+    for (int i = 0; i < 100000; ++i)
+        deep += "[";
     const std::pair<std::string, std::string> cases[] = {
         {"not json", "the message is not valid JSON"},
         {"[1,2]", "the message is not an object"},
@@ -45,13 +46,17 @@ TEST(BridgeMessage, BadInputIsRejectedWithAText) {
 
 TEST(BridgeMessage, DepthJustInsideTheLimitParses) {
     std::string text = R"({"kind":"invoke","cmd":"x","args":{"a":)";
-    for (int i = 0; i < bridge::kMaxNestingDepth - 2; ++i) text += "[";
-    for (int i = 0; i < bridge::kMaxNestingDepth - 2; ++i) text += "]";
+    for (int i = 0; i < bridge::kMaxNestingDepth - 2; ++i)
+        text += "[";
+    for (int i = 0; i < bridge::kMaxNestingDepth - 2; ++i)
+        text += "]";
     text += "}}";
     EXPECT_TRUE(bridge::parse_message(text).has_value());
     // Brackets inside strings do not count.
-    EXPECT_TRUE(bridge::parse_message(R"({"kind":"log","level":"info","message":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})")
-                    .has_value());
+    EXPECT_TRUE(
+        bridge::parse_message(
+            R"({"kind":"log","level":"info","message":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})")
+            .has_value());
 }
 
 TEST(BridgeMessage, ReplyEnvelope) {
@@ -63,13 +68,22 @@ TEST(BridgeMessage, ReplyEnvelope) {
 
 TEST(BridgeMessage, OnlyOutsideAddressesOfTheAllowedKindsOpen) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://example.com", true},     {"http://a.b", true},
-        {"mailto:info@example.com", true}, {"tel:05551112233", true},
-        {"https://", false},               {"https://x", false},
-        {"https://-x.com", false},         {"tel:+905551112233", false},         {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},    {"vost://localhost/index.html", false},
-        {"HTTPS://example.com", false},    {"https://ex\nample.com", false},
-        {"ftp://example.com", false},      {"", false},
+        {"https://example.com", true},
+        {"http://a.b", true},
+        {"mailto:info@example.com", true},
+        {"tel:05551112233", true},
+        {"https://", false},
+        {"https://x", false},
+        {"https://-x.com", false},
+        {"tel:+905551112233", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"vost://localhost/index.html", false},
+        {"HTTPS://example.com", false},
+        {"https://ex\nample.com", false},
+        {"ftp://example.com", false},
+        {"", false},
     };
-    for (auto [url, ok] : cases) EXPECT_EQ(bridge::is_openable_url(url), ok) << url;
+    for (auto [url, ok] : cases)
+        EXPECT_EQ(bridge::is_openable_url(url), ok) << url;
 }

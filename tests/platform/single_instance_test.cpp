@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/single_instance.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using vost::platform::ForwardedLaunch;
@@ -22,15 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    explicit TempDir(mode_t mode = 0700) {
-        std::string pattern = (fs::temp_directory_path() / "vost-single-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-        chmod(path.c_str(), mode);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using vost::testing::TempDir;
 
 SingleInstanceOptions options_in(const fs::path& dir) {
     SingleInstanceOptions options;
@@ -125,7 +118,7 @@ bool can_switch_users() {
 
 TEST(SingleInstance, ALaterCopyHandsItsArgumentsAndDirectoryToTheFirst) {
     TempDir dir;
-    auto options = options_in(dir.path);
+    auto options = options_in(dir.path());
     Received received;
     auto guard = first_copy(options, received);
     ASSERT_TRUE(guard);
@@ -146,7 +139,7 @@ TEST(SingleInstance, ALaterCopyHandsItsArgumentsAndDirectoryToTheFirst) {
 
 TEST(SingleInstance, TheNextCopyIsFirstOnceTheGuardIsReleased) {
     TempDir dir;
-    auto options = options_in(dir.path);
+    auto options = options_in(dir.path());
     Received received;
     auto guard = first_copy(options, received);
     ASSERT_TRUE(guard);
@@ -162,7 +155,7 @@ TEST(SingleInstance, TheNextCopyIsFirstOnceTheGuardIsReleased) {
 
 TEST(SingleInstance, ASocketLeftByACopyThatDiedIsTakenOver) {
     TempDir dir;
-    auto options = options_in(dir.path);
+    auto options = options_in(dir.path());
     // A copy that died left its lock file and a bound socket nobody listens on.
     { std::ofstream(options.lock_path) << ""; }
     int stale = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -183,7 +176,7 @@ TEST(SingleInstance, ASocketLeftByACopyThatDiedIsTakenOver) {
 
 TEST(SingleInstance, ACopyKilledOutrightLeavesNothingInTheWay) {
     TempDir dir;
-    auto options = options_in(dir.path);
+    auto options = options_in(dir.path());
     pid_t child = fork();
     if (child == 0) {
         auto guard = SingleInstanceGuard::acquire(options, {{"child"}, "/"});
@@ -203,7 +196,7 @@ TEST(SingleInstance, ACopyKilledOutrightLeavesNothingInTheWay) {
 
 TEST(SingleInstance, AHandOverWaitingWhileTheFirstCopyEndsMakesTheLaterCopyFirst) {
     TempDir dir;
-    auto options = options_in(dir.path);
+    auto options = options_in(dir.path());
     auto guard = SingleInstanceGuard::acquire(options, {{"first"}, "/"});
     ASSERT_TRUE(guard && *guard);
     std::promise<void> arrived;
@@ -222,7 +215,7 @@ TEST(SingleInstance, AHandOverWaitingWhileTheFirstCopyEndsMakesTheLaterCopyFirst
 
 TEST(SingleInstance, ArgumentsTooLargeToHandOverAreAClearError) {
     TempDir dir;
-    auto options = options_in(dir.path);
+    auto options = options_in(dir.path());
     Received received;
     auto guard = first_copy(options, received);
     ASSERT_TRUE(guard);
@@ -236,7 +229,7 @@ TEST(SingleInstance, ArgumentsTooLargeToHandOverAreAClearError) {
 
 TEST(SingleInstance, MalformedMessagesAreRefusedAndTheGuardServesOn) {
     TempDir dir;
-    auto options = options_in(dir.path);
+    auto options = options_in(dir.path());
     Received received;
     auto guard = first_copy(options, received);
     ASSERT_TRUE(guard);
@@ -271,8 +264,8 @@ TEST(SingleInstance, MalformedMessagesAreRefusedAndTheGuardServesOn) {
 TEST(SingleInstance, APeerOfAnotherUserIsRefused) {
     if (!can_switch_users())
         GTEST_SKIP() << "needs root and setpriv";
-    TempDir dir(0711);
-    auto options = options_in(dir.path);
+    TempDir dir("vost-single-", 0711);
+    auto options = options_in(dir.path());
     Received received;
     auto guard = first_copy(options, received);
     ASSERT_TRUE(guard);
@@ -302,8 +295,8 @@ TEST(SingleInstance, APeerOfAnotherUserIsRefused) {
 TEST(SingleInstance, ASocketHeldByAnotherUserIsNotTrusted) {
     if (!can_switch_users())
         GTEST_SKIP() << "needs root and setpriv";
-    TempDir dir(0777);
-    auto options = options_in(dir.path);
+    TempDir dir("vost-single-", 0777);
+    auto options = options_in(dir.path());
     // Another user's program holds the lock and listens where the first copy would.
     std::string impostor =
         "import fcntl,os,socket,sys,time\n"
@@ -312,7 +305,7 @@ TEST(SingleInstance, ASocketHeldByAnotherUserIsNotTrusted) {
         "s.listen(1)\n"
         "open(sys.argv[3],'w').close()\n"
         "c,_=s.accept(); time.sleep(3)\n";
-    fs::path ready = dir.path / "ready";
+    fs::path ready = dir.path() / "ready";
     std::string command =
         "setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 -c \"" + impostor +
         "\" " + options.lock_path.string() + " " + options.socket_path.string() + " " +
@@ -335,7 +328,7 @@ TEST(SingleInstance, NoRuntimeDirectoryMeansNoGuard) {
     EXPECT_FALSE(guard.error().running_copy_exists);
 
     TempDir dir;
-    options = options_in(dir.path / std::string(120, 'd'));
+    options = options_in(dir.path() / std::string(120, 'd'));
     fs::create_directory(options.socket_path.parent_path());
     guard = SingleInstanceGuard::acquire(options, {{"x"}, "/"});
     ASSERT_FALSE(guard);

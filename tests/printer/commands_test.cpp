@@ -5,12 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
+#include <vector>
 
 #include "dispatch.hpp"
 #include "loopback_hosts.hpp"
 #include "printer/base64.hpp"
 #include "printer/commands.hpp"
 #include "printer/loopback_printer.hpp"
+#include "support/files.hpp"
 
 namespace fs = std::filesystem;
 using vost::platform::Json;
@@ -33,10 +37,7 @@ Json tcp_config(std::uint16_t port, std::string ip = "127.0.0.1") {
             {"feedLines", 3}};
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using vost::testing::read_file;
 
 // A listener that nobody is expected to reach.
 class UntouchedPrinter {
@@ -274,6 +275,30 @@ TEST_F(PrintCommands, ListsAnswerThroughTheTable) {
     ASSERT_TRUE(ports.value.is_array());
     for (const auto& name : ports.value)
         EXPECT_TRUE(name.is_string());
+}
+
+// More connects hanging (each until its 5 s time-out) than the task pool has workers: an async
+// and a sync command still answer while every one of them is waiting.
+TEST_F(PrintCommands, HangingConnectsOutnumberingTheWorkersStarveNoOtherCommand) {
+    vost::testing::NeverAcceptingPrinter silent;
+    const unsigned workers = std::max(4u, std::thread::hardware_concurrency());
+    std::vector<std::future<Answer>> hanging;
+    for (unsigned i = 0; i < workers + 4; ++i)
+        hanging.push_back(dispatcher.start("test_tcp_connection",
+                                           {{"ip", "127.0.0.1"}, {"port", silent.port()}}));
+
+    EXPECT_EQ(invoke("discover_system_printers", Json::object()).value, Json::array());
+    EXPECT_TRUE(
+        invoke("print_raw_escpos_mock", {{"base64Escpos", "G0AK"}, {"writeFile", false}}).ok);
+    for (auto& waiting : hanging)
+        EXPECT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+            << "a connect ended before the quick commands answered";
+
+    for (auto& waiting : hanging) {
+        auto answer = waiting.get();
+        EXPECT_TRUE(answer.ok);
+        EXPECT_EQ(answer.value, false);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,14 @@ class Dispatcher {
   public:
     Answer invoke(const std::string& command, platform::Json args,
                   std::chrono::seconds limit = std::chrono::seconds(60)) {
+        auto future = start(command, std::move(args));
+        if (future.wait_for(limit) != std::future_status::ready)
+            return {false, "timed out"};
+        return future.get();
+    }
+
+    // Sends the command and returns at once; the answer arrives in the future.
+    std::future<Answer> start(const std::string& command, platform::Json args) {
         auto promise = std::make_shared<std::promise<Answer>>();
         auto future = promise->get_future();
         platform::Invocation invocation{command, std::move(args), app_,
@@ -28,10 +36,8 @@ class Dispatcher {
                                             promise->set_value({ok, std::move(v)});
                                         })};
         if (!vost::invoke_handler(invocation))
-            return {false, "unknown command"};
-        if (future.wait_for(limit) != std::future_status::ready)
-            return {false, "timed out"};
-        return future.get();
+            promise->set_value({false, "unknown command"});
+        return future;
     }
 
   private:

@@ -32,7 +32,8 @@ inline std::set<int> open_fds() {
 inline std::set<std::string> new_fds(const std::set<int>& before) {
     std::set<std::string> added;
     for (int fd : open_fds()) {
-        if (before.contains(fd)) continue;
+        if (before.contains(fd))
+            continue;
         char target[512] = {};
         std::string link = "/proc/self/fd/" + std::to_string(fd);
         ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);

@@ -11,6 +11,7 @@
 #include "open_fds.hpp"
 #include "printer/escpos.hpp"
 #include "printer/transport.hpp"
+#include "support/files.hpp"
 #include "support/pty_pair.hpp"
 
 using namespace std::chrono_literals;
@@ -41,10 +42,7 @@ class ScratchDir {
     std::filesystem::path path_;
 };
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vost::testing::read_file;
 
 }  // namespace
 
@@ -89,7 +87,7 @@ TEST(SerialTransport, RefusesEverythingButATerminalAndWritesNothing) {
         {dir / "absent", 9600, "No such file or directory"},
         {"", 9600, "No such file or directory"},
         {pty.slave_path() + " ", 9600, "No such file or directory"},
-        {pty.slave_path(), 12345, "unsupported baud rate 12345"},
+        {pty.slave_path(), 0, "unsupported baud rate 0"},
     };
     for (const auto& c : cases) {
         auto before = open_fds();

@@ -44,6 +44,11 @@ class BaudScale {
 
     const std::string& port() const { return pty_.slave_path(); }
 
+    // Held while the scale reads the line speed and sends at it. A port opened under it (see
+    // ListingFactory::open_under) never receives bytes meant for the speed it was opened at
+    // before.
+    std::mutex& line() { return line_; }
+
     // Every command line received, at any speed.
     std::vector<std::string> commands() {
         std::lock_guard lock(mutex_);
@@ -78,6 +83,11 @@ class BaudScale {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
+            std::lock_guard line(line_);
+            // The port may have closed since the poll; what is sent now would wait for the
+            // next open, at another speed.
+            pollfd again{pty_.master_fd(), 0, 0};
+            const bool open_now = !(::poll(&again, 1, 0) > 0 && (again.revents & POLLHUP));
             const speed_t now_speed = speed();
             const bool right_speed = !behaviour_.baud || now_speed == *behaviour_.baud;
             const bool noisy = behaviour_.noise_at.contains(now_speed) ||
@@ -96,12 +106,12 @@ class BaudScale {
                         commands_.push_back(command);
                     }
                     if (auto reply = behaviour_.replies.find(command);
-                        right_speed && reply != behaviour_.replies.end())
+                        open_now && right_speed && reply != behaviour_.replies.end())
                         offer(reply->second);
                 }
             }
             const auto now = std::chrono::steady_clock::now();
-            if (now < next_send)
+            if (now < next_send || !open_now)
                 continue;
             next_send = now + behaviour_.every;
             if (right_speed && !behaviour_.line.empty())
@@ -115,6 +125,7 @@ class BaudScale {
     vost::testing::PtyPair pty_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
+    std::mutex line_;
     std::vector<std::string> commands_;
     std::thread thread_;
 };

@@ -12,6 +12,7 @@
 #include "scale/config/settings.hpp"
 #include "scale/connection/manager.hpp"
 #include "support/child_process.hpp"
+#include "support/eventually.hpp"
 #include "support/recording_frontend.hpp"
 
 namespace vost::scale {
@@ -44,15 +45,7 @@ std::size_t threads_named(const std::string& name) {
     return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
 }
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using vost::testing::eventually;
 
 ScaleConfig serial_config(const std::string& id, const std::string& port,
                           const std::string& protocol = "lab") {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <pthread.h>
@@ -30,8 +31,11 @@
 #include "scale/protocol/registry.hpp"
 #include "scale/transport/serial.hpp"
 #include "support/pty_pair.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vost::scale::testing {
+
+using vost::testing::TempDir;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -171,25 +175,6 @@ class RecordingSink final : public EventSink {
     std::vector<Event> events_;
 };
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vost-scale-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 // A simulated scale behind a stable port name (a symbolic link to a pseudo-terminal), so it
 // can be unplugged and plugged back in the way a USB adapter comes back under its name.
 class PluggableScale {
@@ -299,9 +284,26 @@ class ListingFactory final : public TransportFactory {
         return out;
     }
 
+    // Opens `port` holding `line` and drops whatever waited on it: a simulated scale that sends
+    // under the same lock can then never have bytes meant for the previous speed read at this one.
+    void open_under(const std::string& port, std::mutex& line) {
+        std::lock_guard lock(mutex_);
+        lines_[port] = &line;
+    }
+
     std::expected<std::unique_ptr<ScaleTransport>, TransportError> open_serial(
         const std::string& port, const SerialSettings& settings) const override {
+        std::mutex* line = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = lines_.find(port); it != lines_.end())
+                line = it->second;
+        }
+        std::unique_lock held = line ? std::unique_lock(*line) : std::unique_lock<std::mutex>();
+        if (line)
+            drop_waiting_input(port);
         auto opened = system_.open_serial(port, settings);
+        held = {};
         std::lock_guard lock(mutex_);
         opens_.push_back({port, Clock::now(), opened.has_value(), settings});
         return opened;
@@ -328,8 +330,17 @@ class ListingFactory final : public TransportFactory {
     }
 
   private:
+    static void drop_waiting_input(const std::string& port) {
+        const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::tcflush(fd, TCIFLUSH);
+            ::close(fd);
+        }
+    }
+
     SystemTransportFactory system_;
     mutable std::mutex mutex_;
+    std::map<std::string, std::mutex*> lines_;
     std::vector<device::SerialPortInfo> ports_;
     std::vector<HidDeviceInfo> hid_;
     std::map<std::string, std::string> hid_ptys_;

@@ -71,6 +71,8 @@ TEST_F(DiscoveryPty, SeveralPortsOfDifferentScalesBaudsAndNoise) {
         {and_scale.port(), device::UnknownPortKind{}}, usb_port(silent.port(), 0x0922, 0x8003),
         {noisy.port(), device::PciPortKind{}},         usb_port(missing, 0x0403, 0x6015),
     };
+    for (auto* scale : {&mt, &ohaus, &and_scale, &silent, &noisy})
+        factory->open_under(scale->port(), scale->line());
     LogCapture log;
     const auto candidates = discovery.discover(ports, sink);
 
@@ -194,6 +196,7 @@ TEST_F(DiscoveryPty, SevenBitTriesFollowOnlyBytesThatNothingUnderstood) {
     for (auto& c : cases) {
         BaudScale scale(c.behaviour);
         auto fresh = std::make_shared<ListingFactory>();
+        fresh->open_under(scale.port(), scale.line());
         SerialDiscovery quiet(registry, fresh, kFast);
         quiet.probe_enabled = false;
         const auto candidate = quiet.discover_port({scale.port(), device::UnknownPortKind{}}, sink);
@@ -216,6 +219,7 @@ TEST_F(DiscoveryPty, FixedSettingsAreTheOnlyOnesTried) {
     // At the wrong fixed speed it stays unknown: no baud search, no 7E1.
     discovery.fixed_settings = SerialSettings{9600, 8, Parity::None, 1};
     BaudScale other({.baud = B19200, .line = kMtSics, .noise_at_other_bauds = true});
+    factory->open_under(other.port(), other.line());
     const auto before = factory->opens().size();
     found = discovery.discover_port({other.port(), device::UnknownPortKind{}}, sink);
     EXPECT_EQ(factory->opens().size(), before + 1);

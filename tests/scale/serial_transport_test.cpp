@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -96,6 +100,43 @@ TEST(SerialTransport, OpenErrors) {
     EXPECT_EQ(not_serial.error().text, "/dev/null açılamadı: not a serial device");
     EXPECT_EQ(ScaleError::from_transport(not_serial.error()).kind,
               ScaleErrorKind::ConnectionFailed);
+}
+
+// The hint names the likely cause: another program holds the port (EBUSY for anyone but root).
+TEST(SerialTransport, APortHeldByAnotherProgramIsRefusedWithTheHint) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to switch users";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "no user nobody";
+    PtyPair scale;
+    ::chmod(scale.slave_path().c_str(), 0666);
+    auto held = SerialTransport::open(scale.slave_path(), {});
+    ASSERT_TRUE(held.has_value()) << held.error().display();
+
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(90);
+        auto second = SerialTransport::open(scale.slave_path(), {});
+        const std::string text = second ? "opened" : second.error().text;
+        (void)!::write(out[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(text, scale.slave_path() +
+                        " erişim reddedildi — port başka bir program tarafından açık olabilir");
 }
 
 }  // namespace

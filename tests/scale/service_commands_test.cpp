@@ -13,6 +13,7 @@
 #include "lib.hpp"
 #include "scale/service/service.hpp"
 #include "support/child_process.hpp"
+#include "support/eventually.hpp"
 #include "support/recording_frontend.hpp"
 #include "support/scoped_env.hpp"
 
@@ -38,15 +39,7 @@ struct Answer {
     Json value;
 };
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using vost::testing::eventually;
 
 Json scale_error(const char* kind, const char* code, const std::string& message) {
     return Json{{"kind", kind}, {"code", code}, {"message", message}};

@@ -21,10 +21,13 @@ TEST(AppMode, ParsesEveryAcceptedTextTrimmedAndAsciiFolded) {
         {"", std::nullopt},
         {"   ", std::nullopt},
         {"offline2", std::nullopt},
-        {"\xC4\xB0" "ONLINE", std::nullopt},  // Turkish dotted capital I is not folded
+        {"\xC4\xB0"
+         "ONLINE",
+         std::nullopt},  // Turkish dotted capital I is not folded
         {"onl\xC4\xB0ne", std::nullopt},
     };
-    for (auto [text, mode] : cases) EXPECT_EQ(vost::parse_app_mode(text), mode) << text;
+    for (auto [text, mode] : cases)
+        EXPECT_EQ(vost::parse_app_mode(text), mode) << text;
 }
 
 TEST(AppMode, CurrentReadsTheEnvironmentEachTimeAndFallsBackToOnline) {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/deep_link.hpp"
 #include "platform/deep_link.hpp"
+#include "shell/deep_link.hpp"
 #include "support/recording_frontend.hpp"
 
 namespace fs = std::filesystem;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "shell/logging.hpp"
+#include "support/files.hpp"
 #include "support/recording_frontend.hpp"
 #include "support/scoped_env.hpp"
 
@@ -21,12 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::StartsWith;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using vost::testing::read_file;
 
 long long now_seconds() {
     using namespace std::chrono;

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "shell/share.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -15,21 +17,9 @@ using vost::platform::SaveDialogRequest;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vost-share-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using vost::testing::TempDir;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using vost::testing::read_file;
 
 std::vector<std::string> entries(const fs::path& dir) {
     std::vector<std::string> names;
@@ -140,7 +130,7 @@ TEST(SaveDialog, BackupsAlwaysGetTheBackupFilter) {
 
 TEST(SaveDialog, WritesTheBytesWhereTheUserChose) {
     TempDir dir;
-    fs::path target = dir.path / "ekstre.pdf";
+    fs::path target = dir.path() / "ekstre.pdf";
     ScriptedDialog dialog;
     dialog.answer = std::optional<fs::path>(target);
 
@@ -155,12 +145,12 @@ TEST(SaveDialog, WritesTheBytesWhereTheUserChose) {
     ASSERT_TRUE(backup) << backup.error();
     EXPECT_EQ(read_file(target), "BVBK\x01");  // replaced, not appended
     EXPECT_EQ(dialog.asked[1].filters[0].name, "Brenvika Backup");
-    EXPECT_THAT(entries(dir.path), ::testing::ElementsAre("ekstre.pdf"));
+    EXPECT_THAT(entries(dir.path()), ::testing::ElementsAre("ekstre.pdf"));
 }
 
 TEST(SaveDialog, FailuresSayWhyAndLeaveNothingBehind) {
     TempDir dir;
-    fs::create_directory(dir.path / "folder");
+    fs::create_directory(dir.path() / "folder");
     struct Case {
         const char* base64;
         std::expected<std::optional<fs::path>, std::string> answer;
@@ -169,13 +159,13 @@ TEST(SaveDialog, FailuresSayWhyAndLeaveNothingBehind) {
     };
     std::vector<Case> cases = {
         {"JVBERi0xLjcK", std::optional<fs::path>(), "Kaydetme işlemi iptal edildi.", true},
-        {"JVBERi0xLjc", std::optional<fs::path>(dir.path / "x.pdf"),
+        {"JVBERi0xLjc", std::optional<fs::path>(dir.path() / "x.pdf"),
          "base64 decode failed: Invalid padding", false},
-        {"JVBERi0xLjcK", std::optional<fs::path>(dir.path / "folder"),
+        {"JVBERi0xLjcK", std::optional<fs::path>(dir.path() / "folder"),
          "file write failed: Is a directory", true},
-        {"JVBERi0xLjcK", std::optional<fs::path>(dir.path / "missing" / "x.pdf"),
+        {"JVBERi0xLjcK", std::optional<fs::path>(dir.path() / "missing" / "x.pdf"),
          "file write failed: cannot create a file in the folder " +
-             (dir.path / "missing").string() + ": No such file or directory",
+             (dir.path() / "missing").string() + ": No such file or directory",
          true},
         {"JVBERi0xLjcK", std::unexpected(std::string("the save dialog could not be shown")),
          "the save dialog could not be shown", true},
@@ -193,13 +183,13 @@ TEST(SaveDialog, FailuresSayWhyAndLeaveNothingBehind) {
     }
     // The cancel text is how the interface tells a cancel from a failure.
     EXPECT_THAT(cases[0].error, HasSubstr("iptal"));
-    EXPECT_THAT(entries(dir.path), ::testing::ElementsAre("folder"));
-    EXPECT_TRUE(fs::is_empty(dir.path / "folder"));
+    EXPECT_THAT(entries(dir.path()), ::testing::ElementsAre("folder"));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
 }
 
 TEST(SaveDialog, AFailedWriteLeavesTheOldFileWhole) {
     TempDir dir;
-    fs::path target = dir.path / "yedek.bvbak";
+    fs::path target = dir.path() / "yedek.bvbak";
     { std::ofstream(target) << "the previous backup"; }
     ScriptedDialog dialog;
     dialog.answer = std::optional<fs::path>(target);
@@ -224,7 +214,7 @@ TEST(SaveDialog, AFailedWriteLeavesTheOldFileWhole) {
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), "file write failed: File too large");
     EXPECT_EQ(read_file(target), "the previous backup");
-    EXPECT_THAT(entries(dir.path), ::testing::ElementsAre("yedek.bvbak"));
+    EXPECT_THAT(entries(dir.path()), ::testing::ElementsAre("yedek.bvbak"));
 }
 
 TEST(SharePng, LandsInTheFolderUnderItsLastNameOnly) {
@@ -238,16 +228,16 @@ TEST(SharePng, LandsInTheFolderUnderItsLastNameOnly) {
                                            {"/abs/olute/abs.png", "abs.png"},
                                            {"a\\b.png", "a\\b.png"},
                                            {"fiş 12.png", "fiş 12.png"}}) {
-        auto written = vost::write_share_png_in(dir.path, "iVBORw0KGgo=", c.filename);
+        auto written = vost::write_share_png_in(dir.path(), "iVBORw0KGgo=", c.filename);
         ASSERT_TRUE(written) << c.filename << ": " << written.error();
-        EXPECT_EQ(*written, (dir.path / c.written).string());
-        EXPECT_EQ(read_file(dir.path / c.written), "\x89PNG\r\n\x1a\n");
+        EXPECT_EQ(*written, (dir.path() / c.written).string());
+        EXPECT_EQ(read_file(dir.path() / c.written), "\x89PNG\r\n\x1a\n");
     }
     // The same name again replaces the file.
-    auto again = vost::write_share_png_in(dir.path, "QQ==", "paylas.png");
+    auto again = vost::write_share_png_in(dir.path(), "QQ==", "paylas.png");
     ASSERT_TRUE(again);
-    EXPECT_EQ(read_file(dir.path / "paylas.png"), "A");
-    EXPECT_EQ(entries(dir.path).size(), 5u);
+    EXPECT_EQ(read_file(dir.path() / "paylas.png"), "A");
+    EXPECT_EQ(entries(dir.path()).size(), 5u);
 }
 
 TEST(SharePng, RefusesNamesThatAreNoFileAndBadBase64) {
@@ -267,17 +257,17 @@ TEST(SharePng, RefusesNamesThatAreNoFileAndBadBase64) {
              {"ok.png", "QQ=", "base64 decode failed: Invalid padding"},
              {"ok.png", "Q===", "base64 decode failed: Invalid symbol 61, offset 1."},
          }) {
-        auto written = vost::write_share_png_in(dir.path, c.base64, c.filename);
+        auto written = vost::write_share_png_in(dir.path(), c.base64, c.filename);
         ASSERT_FALSE(written) << c.filename;
         EXPECT_EQ(written.error(), c.error);
     }
-    EXPECT_TRUE(fs::is_empty(dir.path));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(SharePng, APathThatIsNotUtf8IsAnsweredWithReplacementCharacters) {
     TempDir dir;
-    auto written = vost::write_share_png_in(dir.path, "QQ==", "r\xff\xfe.png");
+    auto written = vost::write_share_png_in(dir.path(), "QQ==", "r\xff\xfe.png");
     ASSERT_TRUE(written) << written.error();
-    EXPECT_EQ(*written, (dir.path / "r\xEF\xBF\xBD\xEF\xBF\xBD.png").string());
-    EXPECT_TRUE(fs::exists(dir.path / "r\xff\xfe.png"));
+    EXPECT_EQ(*written, (dir.path() / "r\xEF\xBF\xBD\xEF\xBF\xBD.png").string());
+    EXPECT_TRUE(fs::exists(dir.path() / "r\xff\xfe.png"));
 }

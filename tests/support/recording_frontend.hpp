@@ -20,7 +20,7 @@
 namespace vost::testing {
 
 class RecordingFrontend final : public platform::Frontend {
-public:
+  public:
     struct Emitted {
         std::string event;
         nlohmann::ordered_json payload;
@@ -67,7 +67,8 @@ public:
         std::lock_guard lock(mutex_);
         std::vector<Emitted> out;
         for (const auto& e : emitted_)
-            if (e.event == event) out.push_back(e);
+            if (e.event == event)
+                out.push_back(e);
         return out;
     }
     // Waits until `count` events named `event` have been recorded.
@@ -76,7 +77,8 @@ public:
         std::unique_lock lock(mutex_);
         return wake_.wait_for(lock, timeout, [&] {
             std::size_t n = 0;
-            for (const auto& e : emitted_) n += e.event == event;
+            for (const auto& e : emitted_)
+                n += e.event == event;
             return n >= count;
         });
     }
@@ -95,12 +97,13 @@ public:
         return focus_requests_;
     }
 
-private:
+  private:
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-            if (tasks_.empty()) return;
+            if (tasks_.empty())
+                return;
             auto task = std::move(tasks_.front());
             tasks_.pop_front();
             lock.unlock();

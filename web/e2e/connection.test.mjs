@@ -93,8 +93,8 @@ describe('connection setup', { timeout, skip }, () => {
     await page.locator('[data-screen="dashboard"]').waitFor({ state: 'attached' });
     assert.deepEqual(await stored_connection(page), { mode: 'standalone', serverUrl: `http://localhost:${apiPort}/api/v1` });
     const response = await answered;
-    assert.equal(response.status(), 501);
-    assert.equal((await response.json()).error.code, 'NOT_IMPLEMENTED');
+    assert.equal(response.status(), 200);
+    assert.deepEqual((await response.json()).data, {});
     const sent = requests.find((r) => r.method === 'GET');
     assert.equal(sent.headers.authorization, `Bearer ${session.token}`);
     assert.equal(sent.headers['x-client-platform'], 'desktop');
@@ -103,7 +103,7 @@ describe('connection setup', { timeout, skip }, () => {
     const logs = await page.evaluate(() => window.__vostFake.logs);
     const address = `http://localhost:${apiPort}/api/v1/user/preferences`;
     assert.ok(logs.some(([l, m]) => l === 'info' && m === `📡 /user/preferences -> ${address} [source=connection]`), JSON.stringify(logs));
-    assert.ok(logs.some(([l, m]) => l === 'error' && m.includes('"NOT_IMPLEMENTED"') && m.includes(` - ${address} (`)), JSON.stringify(logs));
+    assert.ok(logs.some(([l, m]) => l === 'info' && m.startsWith(`OK - ${address} (`)), JSON.stringify(logs));
     assert.ok(!logs.some(([, m]) => m.startsWith('Likely CORS')), JSON.stringify(logs));
     assert.deepEqual(errors, []);
 

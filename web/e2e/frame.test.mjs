@@ -173,6 +173,9 @@ describe('routes and the role gate', { ...needs_backend, timeout }, () => {
       const { page, context } = await open_app(online, { stored: { 'persist:auth': persisted_auth(sessions[role]) } });
       const visits = [...ALL, '/no/such/page', '/transactions/new', '/login', '/setup', '/forgot-password',
         '/reset-password?token=abc', '/connection-setup'];
+      // The first screen is drawn before the address is changed: an address set while the first
+      // redirect is still pending is taken as no change by the router.
+      await page.locator('[data-slot="page-area"] [data-screen]').waitFor({ state: 'attached' });
       for (const path of visits) {
         await page.evaluate((p) => (location.hash = p), path);
         const outsideLayout = path === '/connection-setup';

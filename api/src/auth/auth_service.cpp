@@ -64,9 +64,9 @@ std::expected<SignIn, ApiError> AuthService::create_company(const RegistrationFo
             return std::unexpected(errors::email_taken());
 
         const auto company = companies.insert(form->company_name, *form->base_currency);
-        // Without a way to send mail an address cannot be confirmed: it is taken as given.
+        // A typed address is only a claim: a mailed link or Google confirms it, never the form.
         auto user = users.insert(NewUser{company.id, form->username, form->email, form->owner_name,
-                                         "OWNER", *hash, !confirm_by_mail, std::nullopt});
+                                         "OWNER", *hash, false, std::nullopt});
         return open_session(tx, signer_, std::move(user), settings_.token_lifetime, client);
     });
     if (!issued)
@@ -84,35 +84,45 @@ std::expected<SignIn, ApiError> AuthService::login(const std::string& typed_iden
                                                    const std::string& password,
                                                    const Client& client) {
     const std::string identity = text::to_lower(text::trim(typed_identity));
-    if (const auto wait = throttle_.blocked_for(client.address, identity)) {
-        log::info("auth", "sign-in from {} refused: too many failures", client.address);
-        return std::unexpected(errors::too_many_attempts(static_cast<long>(wait->count())));
-    }
 
-    auto found = db_.transact<std::optional<UserRow>>(
-        [&](pqxx::work& tx) -> std::expected<std::optional<UserRow>, ApiError> {
-            return UserStore(tx).find_for_login(identity);
-        });
-    if (!found)
-        return std::unexpected(found.error());
+    // The account is found first so that its name and its address share one count; the attempt
+    // is counted before the password is looked at.
+    struct Counted {
+        std::optional<UserRow> user;
+        std::string key;
+        std::optional<std::chrono::seconds> refused_for;
+    };
+    auto counted = db_.transact<Counted>([&](pqxx::work& tx) -> std::expected<Counted, ApiError> {
+        Counted c{UserStore(tx).find_for_login(identity), {}, {}};
+        c.key = c.user ? account_key(c.user->id) : "name:" + identity;
+        c.refused_for = throttle_.count_attempt(tx, client.address, c.key);
+        return c;
+    });
+    if (!counted)
+        return std::unexpected(counted.error());
+    if (counted->refused_for) {
+        log::info("auth", "sign-in from {} refused: too many failures", client.address);
+        return std::unexpected(
+            errors::too_many_attempts(static_cast<long>(counted->refused_for->count())));
+    }
+    const auto& found = counted->user;
 
     // Same work whether or not the user exists, and one answer for every failure.
     bool accepted = false;
-    if (*found && (*found)->password_hash) {
-        accepted = hasher_.verify(*(*found)->password_hash, password) && (*found)->is_active;
+    if (found && found->password_hash) {
+        accepted = hasher_.verify(*found->password_hash, password) && found->is_active;
     } else {
         hasher_.verify_nothing(password);
     }
     if (!accepted) {
-        throttle_.record_failure(client.address, identity);
         log::info("auth", "sign-in from {} refused", client.address);
         return std::unexpected(errors::invalid_credentials());
     }
-    throttle_.record_success(client.address, identity);
 
     auto signed_in = db_.transact<SignIn>([&](pqxx::work& tx) -> std::expected<SignIn, ApiError> {
-        UserStore(tx).record_login((*found)->id);
-        return open_session(tx, signer_, **found, settings_.token_lifetime, client);
+        LoginThrottle::forget(tx, client.address, counted->key);
+        UserStore(tx).record_login(found->id);
+        return open_session(tx, signer_, *found, settings_.token_lifetime, client);
     });
     if (!signed_in)
         return std::unexpected(signed_in.error());

@@ -54,8 +54,8 @@ class AuthService {
   public:
     using Clock = std::function<std::int64_t()>;  // Unix seconds
 
-    // `verification` (may be null): addresses of new companies are confirmed by e-mail when it
-    // can send; otherwise they are taken as given.
+    // `verification` (may be null): sends the confirmation link to the address of a new company
+    // when it can send mail; the address stays unconfirmed until the link is opened.
     AuthService(db::Database& db, PasswordHasher& hasher, const TokenSigner& signer,
                 LoginThrottle& throttle, AuthSettings settings, Clock now,
                 EmailVerification* verification = nullptr);

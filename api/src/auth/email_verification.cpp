@@ -60,7 +60,7 @@ std::expected<bool, ApiError> EmailVerification::resend(const Caller& caller) {
         return std::unexpected(errors::token_invalid());
     // Only ever to the address on record, whatever the request names: nobody can make the
     // service mail a stranger.
-    if ((*user)->email_verified)
+    if (!pending(**user))
         return false;
     if (auto sent = send_link(**user); !sent)
         return std::unexpected(sent.error());

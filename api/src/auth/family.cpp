@@ -9,8 +9,8 @@ namespace brenvika::auth {
 
 namespace {
 
-// Failed sign-ins per client address and name before a pause, as the sign-in screen counts them:
-// the fifth failure within the window locks that pair for the lock time.
+// Sign-in attempts per client address and account, as the sign-in screen counts them: the fifth
+// attempt within the window, without a success between, locks that pair for the lock time.
 constexpr std::size_t kLoginFailureLimit = 5;
 constexpr std::chrono::minutes kLoginFailureWindow{15};
 constexpr std::chrono::minutes kLoginLock{15};
@@ -20,7 +20,7 @@ constexpr std::chrono::minutes kLoginLock{15};
 AuthFamily::AuthFamily(const Deps& deps)
     : hasher_(default_hash_parallelism()),
       signer_(deps.config.jwt_secret),
-      throttle_(kLoginFailureLimit, kLoginFailureWindow, kLoginLock),
+      throttle_(ThrottleRule{kLoginFailureLimit, kLoginFailureWindow, kLoginLock}),
       verification_(deps.db, deps.mailer, deps.config.public_api_url),
       auth_(
           deps.db, hasher_, signer_, throttle_, AuthSettings{},
@@ -33,8 +33,9 @@ AuthFamily::AuthFamily(const Deps& deps)
 
 std::vector<db::Statement> AuthFamily::statements() const {
     std::vector<db::Statement> all;
-    for (const auto part : {CompanyStore::statements(), UserStore::statements(),
-                            SessionStore::statements(), CredentialStore::statements()}) {
+    for (const auto part :
+         {CompanyStore::statements(), UserStore::statements(), SessionStore::statements(),
+          CredentialStore::statements(), LoginThrottle::statements()}) {
         all.insert(all.end(), part.begin(), part.end());
     }
     return all;

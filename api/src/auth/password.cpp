@@ -42,7 +42,12 @@ void PasswordHasher::Gate::leave() {
     turn_.notify_all();
 }
 
-PasswordHasher::PasswordHasher(unsigned max_parallel) : gate_(std::max(max_parallel, 1u)) {
+HashCost interactive_cost() {
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+PasswordHasher::PasswordHasher(unsigned max_parallel, HashCost cost)
+    : gate_(std::max(max_parallel, 1u)), cost_(cost) {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium cannot be initialised");
     unsigned char noise[32];
@@ -56,9 +61,8 @@ PasswordHasher::PasswordHasher(unsigned max_parallel) : gate_(std::max(max_paral
 std::expected<std::string, std::string> PasswordHasher::hash(std::string_view password) {
     char out[crypto_pwhash_STRBYTES];
     GateHold hold(gate_);
-    if (crypto_pwhash_str_alg(
-            out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    if (crypto_pwhash_str_alg(out, password.data(), password.size(), cost_.passes,
+                              cost_.memory_bytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
         return std::unexpected("password hashing ran out of memory");
     }
     return std::string(out);

@@ -5,6 +5,7 @@
 // served, so no sign-in waits behind later ones.
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <mutex>
@@ -13,9 +14,17 @@
 
 namespace brenvika::auth {
 
+// Argon2id's passes and memory; a stored hash carries its own, so a change applies to new hashes.
+struct HashCost {
+    unsigned long long passes;
+    std::size_t memory_bytes;
+};
+// libsodium's interactive setting: 2 passes over 64 MiB.
+HashCost interactive_cost();
+
 class PasswordHasher {
   public:
-    explicit PasswordHasher(unsigned max_parallel);
+    explicit PasswordHasher(unsigned max_parallel, HashCost cost = interactive_cost());
 
     std::expected<std::string, std::string> hash(std::string_view password);
     bool verify(std::string_view encoded, std::string_view password);
@@ -38,6 +47,7 @@ class PasswordHasher {
 
   private:
     Gate gate_;
+    HashCost cost_;
     std::string dummy_hash_;
 };
 

@@ -203,6 +203,7 @@ std::expected<void, ApiError> PasswordReset::reset_password(const std::string& t
         if (!found || !found->is_active)
             return std::unexpected(errors::reset_token_invalid());
         users.set_password(found->id, *hash);
+        LoginThrottle::clear(tx, account_key(found->id));
         store.use_reset_token(row->id);
         store.void_reset_state(found->id);
         SessionStore(tx).revoke_all(found->id);
@@ -211,9 +212,6 @@ std::expected<void, ApiError> PasswordReset::reset_password(const std::string& t
     if (!user)
         return std::unexpected(user.error());
 
-    throttle_.clear_identity(user->username);
-    if (user->email)
-        throttle_.clear_identity(*user->email);
     log::info("auth", "password of user {} reset", user->id);
     return {};
 }
@@ -222,14 +220,23 @@ std::expected<std::string, ApiError> PasswordReset::redeem_recovery_code(
     const std::string& typed_username, const std::string& typed_code, const std::string& client) {
     const std::string username = text::to_lower(text::trim(typed_username));
     const std::string code = normalise_recovery_code(typed_code);
-    const std::string identity = "recovery\n" + username;
-
-    if (const auto wait = throttle_.blocked_for(client, identity)) {
-        log::info("auth", "recovery code from {} refused: too many failures", client);
-        return std::unexpected(errors::too_many_attempts(static_cast<long>(wait->count())));
-    }
+    const std::string identity = "recovery:" + username;
 
     const std::string token = random_token();
+    std::chrono::seconds wait{0};
+    // The attempt is counted (and committed) before any code is compared.
+    auto counted = db_.transact<bool>([&](pqxx::work& tx) -> std::expected<bool, ApiError> {
+        const auto refused = throttle_.count_attempt(tx, client, identity);
+        if (refused)
+            wait = *refused;
+        return !refused;
+    });
+    if (!counted)
+        return std::unexpected(counted.error());
+    if (!*counted) {
+        log::info("auth", "recovery code from {} refused: too many failures", client);
+        return std::unexpected(errors::too_many_attempts(static_cast<long>(wait.count())));
+    }
     auto redeemed = db_.transact<bool>([&](pqxx::work& tx) -> std::expected<bool, ApiError> {
         const auto user = UserStore(tx).find_by_username(username);
         const bool usable = user && user->is_active;
@@ -246,16 +253,14 @@ std::expected<std::string, ApiError> PasswordReset::redeem_recovery_code(
         if (!matched)
             return false;
         store.use_recovery_code(*matched);
+        LoginThrottle::forget(tx, client, identity);
         store.insert_reset_token(user->id, sha256_hex(token), settings_.token_lifetime);
         return true;
     });
     if (!redeemed)
         return std::unexpected(redeemed.error());
-    if (!*redeemed) {
-        throttle_.record_failure(client, identity);
+    if (!*redeemed)
         return std::unexpected(errors::recovery_code_invalid());
-    }
-    throttle_.record_success(client, identity);
     log::info("auth", "recovery code redeemed from {}", client);
     return token;
 }

@@ -15,9 +15,9 @@ using http::Json;
 using http::Result;
 
 Client client_of(const http::Request& request) {
-    auto platform = request.header("X-Client-Platform");
-    if (platform && platform->size() > 32)
-        platform->resize(32);
+    std::optional<std::string> platform;
+    if (const auto header = request.header("X-Client-Platform"))
+        platform = std::string(text::utf8_prefix(*header, 32));
     return Client{request.remote_addr, std::move(platform)};
 }
 
@@ -42,7 +42,8 @@ Json session_json(const ActiveSession& s) {
                 {"expires_at", text::rfc3339_utc(s.session.expires_at)}};
 }
 
-Json me_json(const ActiveSession& s) {
+// `email_verified` tells the interface whether to hold the user at the verification notice.
+Json me_json(const ActiveSession& s, bool confirmation_pending) {
     const auto& u = s.user;
     const auto& c = s.company;
     return Json{{"id", u.id},
@@ -55,7 +56,7 @@ Json me_json(const ActiveSession& s) {
                 {"company_name", c.name},
                 {"base_currency", c.base_currency},
                 {"is_main", c.is_main()},
-                {"email_verified", u.email_verified},
+                {"email_verified", !confirmation_pending},
                 {"has_password", u.password_hash.has_value()},
                 {"google_linked", u.google_subject.has_value()},
                 {"deletion_scheduled_for", nullptr},
@@ -107,6 +108,8 @@ void AuthFamily::add_routes(http::Router& router) {
     });
     const auto anyone = Access::anyone();
     const auto signed_in = Access::signed_in();
+    // The caller's own session, codes and address: every role, also while a branch is viewed.
+    const auto own = Access::own();
 
     router.implement("getSetupStatus", anyone, [this](const Context&) {
         return answer(auth_.setup_required(), [](bool required) {
@@ -130,9 +133,12 @@ void AuthFamily::add_routes(http::Router& router) {
     router.implement("getSession", signed_in, [this](const Context& c) {
         return answer(auth_.session(c.who()), session_json);
     });
-    router.implement("getMe", signed_in,
-                     [this](const Context& c) { return answer(auth_.session(c.who()), me_json); });
-    router.implement("logout", signed_in, [this](const Context& c) {
+    router.implement("getMe", signed_in, [this](const Context& c) {
+        return answer(auth_.session(c.who()), [this](const ActiveSession& s) {
+            return me_json(s, verification_.pending(s.user));
+        });
+    });
+    router.implement("logout", own, [this](const Context& c) {
         return answer(auth_.logout(c.who()), Json{{"logged_out", true}});
     });
     router.implement("checkUsernameAvailable", signed_in, [this](const Context& c) {
@@ -186,7 +192,7 @@ void AuthFamily::add_routes(http::Router& router) {
             reset_.redeem_recovery_code(form->username, form->code, c.request.remote_addr),
             token_json);
     });
-    router.implement("generateRecoveryCodes", signed_in, [this](const Context& c) {
+    router.implement("generateRecoveryCodes", own, [this](const Context& c) {
         return answer(reset_.generate_recovery_codes(c.who()),
                       [](const std::vector<std::string>& codes) {
                           return Json{{"codes", codes}};
@@ -198,7 +204,7 @@ void AuthFamily::add_routes(http::Router& router) {
         });
     });
 
-    router.implement("resendVerify", signed_in, [this](const Context& c) {
+    router.implement("resendVerify", own, [this](const Context& c) {
         return answer(verification_.resend(c.who()), [](bool sent) {
             return Json{{"sent", sent}, {"email_verified", !sent}};
         });

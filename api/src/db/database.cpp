@@ -74,6 +74,9 @@ http::ApiError Database::translate(const std::exception& e, bool& connection_los
         const std::string_view what = sql->what();
         log::error("db", "statement failed ({}): {} [{}]", sql->sqlstate(),
                    what.substr(0, what.find('\n')), sql->query());
+        // The database's disk is full: nothing the user typed is wrong, and it says what to do.
+        if (sql->sqlstate() == "53100")
+            return http::errors::storage_full();
         return http::errors::internal();
     }
     log::error("db", "database failure: {}", e.what());

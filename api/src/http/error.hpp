@@ -35,12 +35,16 @@ ApiError method_not_allowed(std::string allow);
 ApiError not_implemented(std::string_view operation);
 ApiError origin_not_allowed();
 ApiError invalid_json();
+ApiError unsupported_media_type();
+ApiError payload_too_large();
 ApiError validation(std::vector<ErrorDetail> details);
 ApiError internal();
 ApiError database_unavailable();
+ApiError storage_full();
 ApiError server_busy();
 ApiError unauthorized();
 ApiError forbidden();
+ApiError read_only_scope();             // a write while a branch is viewed
 ApiError from_http_status(int status);  // the server library's own failures (bad request …)
 }  // namespace errors
 

@@ -53,6 +53,14 @@ ApiError invalid_json() {
     return make(400, "INVALID_JSON", "İstek gövdesi geçerli bir JSON nesnesi değil.");
 }
 
+ApiError unsupported_media_type() {
+    return make(415, "UNSUPPORTED_MEDIA_TYPE", "İstek gövdesi application/json olmalıdır.");
+}
+
+ApiError payload_too_large() {
+    return make(413, "PAYLOAD_TOO_LARGE", "İstek gövdesi çok büyük.");
+}
+
 ApiError validation(std::vector<ErrorDetail> details) {
     auto e = make(400, "VALIDATION_ERROR", "Gönderilen bilgiler geçersiz.");
     e.details = std::move(details);
@@ -67,6 +75,11 @@ ApiError database_unavailable() {
     return make(503, "DATABASE_UNAVAILABLE", "Veritabanına şu anda ulaşılamıyor.");
 }
 
+ApiError storage_full() {
+    return make(507, "STORAGE_FULL",
+                "Veritabanının diskinde yer kalmadı. Yer açıldıktan sonra tekrar deneyin.");
+}
+
 ApiError server_busy() {
     return make(503, "SERVER_BUSY", "Sunucu şu anda yoğun. Lütfen tekrar deneyin.");
 }
@@ -79,14 +92,20 @@ ApiError forbidden() {
     return make(403, "FORBIDDEN", "Bu işlem için yetkiniz yok.");
 }
 
+ApiError read_only_scope() {
+    return make(403, "READ_ONLY_SCOPE", "Alt şirket görüntüleme modunda kayıt değiştirilemez.");
+}
+
 ApiError from_http_status(int status) {
     switch (status) {
         case 404:
             return not_found();
         case 413:
-            return make(413, "PAYLOAD_TOO_LARGE", "İstek gövdesi çok büyük.");
+            return payload_too_large();
         case 414:
             return make(414, "URI_TOO_LONG", "İstek adresi çok uzun.");
+        case 431:
+            return make(431, "HEADERS_TOO_LARGE", "İstek başlıkları çok uzun ya da çok fazla.");
         case 400:
             return make(400, "BAD_REQUEST", "İstek okunamadı.");
         default:

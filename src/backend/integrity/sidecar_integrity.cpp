@@ -13,20 +13,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/text.hpp"
+
 extern const char vost_sidecar_digests[];
 
 namespace vost::sidecar {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view ws = " \t\n\v\f\r";
-    auto begin = s.find_first_not_of(ws);
-    if (begin == std::string_view::npos)
-        return {};
-    return s.substr(begin, s.find_last_not_of(ws) - begin + 1);
-}
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
@@ -46,7 +40,7 @@ std::vector<std::string> parse_digest_list(std::string_view list) {
     std::vector<std::string> out;
     for (;;) {
         auto comma = list.find(',');
-        auto item = trim(list.substr(0, comma));
+        auto item = trim_ascii(list.substr(0, comma));
         if (!item.empty())
             out.push_back(ascii_lower(item));
         if (comma == std::string_view::npos)

@@ -23,10 +23,10 @@
 #include <system_error>
 #include <vector>
 
-#include "shell/logging.hpp"
+#include "backend/postgres/process.hpp"
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
-#include "backend/postgres/process.hpp"
+#include "shell/logging.hpp"
 
 namespace vost::postgres {
 namespace fs = std::filesystem;

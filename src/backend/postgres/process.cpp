@@ -1,4 +1,5 @@
 #include "backend/postgres/process.hpp"
+#include "util/unique_fd.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,35 +20,15 @@ extern char** environ;
 namespace vost::postgres {
 namespace {
 
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
-            reset();
-            fd = std::exchange(o.fd, -1);
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    void reset() {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-};
-
 struct Pipe {
-    Fd read, write;
+    UniqueFd read, write;
 };
 
 std::expected<Pipe, int> make_pipe() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::unexpected(errno);
-    return Pipe{Fd(fds[0]), Fd(fds[1])};
+    return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
 struct FileActions {
@@ -81,20 +62,20 @@ std::vector<std::string> child_environment(
 }
 
 // Reads both pipes until each reaches its end; the child may fill either one first.
-void drain(Fd& out_fd, Fd& err_fd, std::string& out, std::string& err) {
+void drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::string& err) {
     std::array<char, 8192> chunk{};
-    while (out_fd.fd >= 0 || err_fd.fd >= 0) {
-        std::array<pollfd, 2> fds{pollfd{out_fd.fd, POLLIN, 0}, pollfd{err_fd.fd, POLLIN, 0}};
+    while (out_fd.get() >= 0 || err_fd.get() >= 0) {
+        std::array<pollfd, 2> fds{pollfd{out_fd.get(), POLLIN, 0}, pollfd{err_fd.get(), POLLIN, 0}};
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
         for (int i = 0; i < 2; ++i) {
-            Fd& fd = i == 0 ? out_fd : err_fd;
-            if (fd.fd < 0 || fds[i].revents == 0)
+            UniqueFd& fd = i == 0 ? out_fd : err_fd;
+            if (fd.get() < 0 || fds[i].revents == 0)
                 continue;
-            ssize_t n = ::read(fd.fd, chunk.data(), chunk.size());
+            ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -173,8 +154,8 @@ std::expected<Finished, RunError> run(const Command& command) {
             return launch_error(e.error());
         out_pipe = std::move(*o);
         err_pipe = std::move(*e);
-        posix_spawn_file_actions_adddup2(&fa.actions, out_pipe.write.fd, 1);
-        posix_spawn_file_actions_adddup2(&fa.actions, err_pipe.write.fd, 2);
+        posix_spawn_file_actions_adddup2(&fa.actions, out_pipe.write.get(), 1);
+        posix_spawn_file_actions_adddup2(&fa.actions, err_pipe.write.get(), 2);
     } else {
         posix_spawn_file_actions_addopen(&fa.actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&fa.actions, 2, "/dev/null", O_WRONLY, 0);

@@ -9,7 +9,8 @@ namespace vost::platform {
 
 struct GObjectUnref {
     void operator()(gpointer object) const {
-        if (object) g_object_unref(object);
+        if (object)
+            g_object_unref(object);
     }
 };
 
@@ -25,7 +26,8 @@ g_object_ptr<T> adopt(T* object) {
 // Adds a reference of our own (a "transfer none" value we want to keep).
 template <class T>
 g_object_ptr<T> retain(T* object) {
-    if (object) g_object_ref(object);
+    if (object)
+        g_object_ref(object);
     return g_object_ptr<T>(object);
 }
 

@@ -17,10 +17,10 @@
 namespace vost::platform {
 
 class WebViewHost {
-public:
+  public:
     struct Options {
         bool automation = false;
-        std::filesystem::path data_dir;   // persistent web storage
+        std::filesystem::path data_dir;  // persistent web storage
         std::filesystem::path cache_dir;
     };
 
@@ -37,7 +37,7 @@ public:
     // Called when the last window is gone.
     std::function<void()> on_last_window_closed;
 
-private:
+  private:
     struct View {
         GtkWidget* window = nullptr;
         WebKitWebView* web_view = nullptr;
@@ -69,6 +69,8 @@ private:
     static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer self);
 
     AppHandle app_;
+    // Proves a message came from the door script of the top frame, which alone holds it.
+    std::string door_key_;
     AssetTable assets_;
     InvokeHandler handler_;
     Options options_;

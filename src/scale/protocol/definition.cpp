@@ -4,6 +4,7 @@
 
 #include "scale/json_read.hpp"
 #include "scale/protocol/generic_ascii.hpp"
+#include "util/text.hpp"
 
 namespace vost::scale {
 namespace {
@@ -119,18 +120,6 @@ std::expected<Regex, DefinitionError> compile_pattern(const std::string& pattern
     return std::move(*regex);
 }
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 std::expected<ProtocolDefinition, std::string> ProtocolDefinition::from_json(const Json& value) {
@@ -220,7 +209,7 @@ std::expected<DefinedProtocol, DefinitionError> DefinedProtocol::from_json(std::
 
 std::expected<DefinedProtocol, DefinitionError> DefinedProtocol::compile(
     ProtocolDefinition definition) {
-    if (trim(definition.id).empty())
+    if (trim_ascii(definition.id).empty())
         return std::unexpected(DefinitionError{DefinitionError::Kind::EmptyId, {}});
     auto pattern = compile_pattern(definition.parser.pattern);
     if (!pattern)
@@ -250,7 +239,7 @@ DefinedProtocol::Parsed DefinedProtocol::parse(std::span<const std::uint8_t> fra
     for (std::uint8_t b : frame)
         if (b >= 0x80)
             return {NotAFrame{}};
-    const std::string_view text = trim(frame_text(frame));
+    const std::string_view text = trim_ascii(frame_text(frame));
     if (text.empty())
         return {NotAFrame{}};
 

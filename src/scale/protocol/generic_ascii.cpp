@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scale/protocol/regex.hpp"
+#include "util/text.hpp"
 
 namespace vost::scale {
 namespace {
@@ -49,14 +50,6 @@ bool is_space(char c) {
 }
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 std::string upper(std::string_view text) {
@@ -167,7 +160,7 @@ std::string unbracket_first_digit(std::string_view text) {
 }  // namespace
 
 std::optional<Decimal> parse_decimal(std::string_view text) {
-    text = trim(text);
+    text = trim_ascii(text);
     if (text.empty())
         return std::nullopt;
     bool negative = false;
@@ -212,7 +205,7 @@ GenericLineOutcome parse_generic_line(std::span<const std::uint8_t> frame,
         if (b >= 0x20 && b != 0x7F)
             cleaned.push_back(static_cast<char>(b));
     }
-    const std::string_view text = trim(cleaned);
+    const std::string_view text = trim_ascii(cleaned);
     if (text.empty())
         return NotAFrame{};
 
@@ -280,7 +273,7 @@ GenericLineOutcome parse_generic_line(std::span<const std::uint8_t> frame,
         if (!contains(kLabelsAfter, t))
             return NotAFrame{};
 
-    std::string mark(trim(match->group(expression.mark).value_or("")));
+    std::string mark(trim_ascii(match->group(expression.mark).value_or("")));
     for (char& c : mark)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+
 #include <vector>
+
+#include "util/text.hpp"
 
 namespace vost::scale::line_text {
 
@@ -25,14 +28,6 @@ inline bool is_plain_ascii(std::span<const std::uint8_t> frame, bool allow_tab) 
             return false;
     }
     return true;
-}
-
-inline std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 // Fixed-column layouts keep their blanks: only the line end goes.

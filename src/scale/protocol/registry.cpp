@@ -1,14 +1,10 @@
 #include "scale/protocol/registry.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
+#include "platform/files.hpp"
 #include "platform/log.hpp"
 #include "scale/protocol/and_format.hpp"
 #include "scale/protocol/generic_ascii.hpp"
@@ -23,29 +19,6 @@ namespace vost::scale {
 namespace {
 
 constexpr std::string_view kGenericId = "generic-ascii";
-
-// The whole file as text, or the system's error text.
-std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::unexpected(std::string(std::strerror(errno)));
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        int err = n < 0 ? errno : 0;
-        ::close(fd);
-        if (err != 0)
-            return std::unexpected(std::string(std::strerror(err)));
-        return text;
-    }
-}
 
 }  // namespace
 
@@ -104,7 +77,7 @@ std::vector<std::string> ProtocolRegistry::load_definitions_dir(const std::files
 
     std::vector<std::string> problems;
     for (const auto& path : paths) {
-        auto text = read_file(path);
+        auto text = platform::read_file(path);
         if (!text) {
             problems.push_back(fmt::format("{}: {}", path.string(), text.error()));
             continue;

@@ -109,4 +109,49 @@ Result discover_scales(ScaleService& service) {
 }
 
 }  // namespace commands
+
+void register_scale_commands(platform::CommandTable& t) {
+    using platform::keys;
+    using platform::kNoArgs;
+    using platform::State;
+    constexpr auto Sync = platform::CommandMode::Sync;
+    constexpr auto Blocking = platform::CommandMode::Blocking;
+    namespace scales = commands;
+    using Scales = State<ScaleService>;
+    t.add("tare_scale", Sync, keys("id"),
+          [](Scales s, std::string id) { return scales::tare_scale(*s, id); });
+    t.add("connect_scale", Sync, keys("id"),
+          [](Scales s, std::string id) { return scales::connect_scale(*s, id); });
+    t.add("disconnect_scale", Sync, keys("id"),
+          [](Scales s, std::string id) { return scales::disconnect_scale(*s, id); });
+    t.add("get_scale_status", Sync, keys("id"),
+          [](Scales s, std::string id) { return scales::get_scale_status(*s, id); });
+    t.add("get_scale_diagnostics", Sync, keys("id"),
+          [](Scales s, std::string id) { return scales::get_scale_diagnostics(*s, id); });
+    t.add("set_scale_diagnostics_streaming", Sync, keys("id", "enabled"),
+          [](Scales s, std::string id, bool enabled) {
+              return scales::set_scale_diagnostics_streaming(*s, id, enabled);
+          });
+    t.add("get_scale_overview", Sync, kNoArgs,
+          [](Scales s) { return scales::get_scale_overview(*s); });
+    t.add("save_scale_config", Sync, keys("config"),
+          [](Scales s, ScaleConfig config) { return scales::save_scale_config(*s, config); });
+    t.add("remove_scale_config", Sync, keys("id"),
+          [](Scales s, std::string id) { return scales::remove_scale_config(*s, id); });
+    // A null id clears the active scale; an absent one is refused like any missing argument.
+    t.add("set_active_scale", Sync, keys("id"), [](Scales s, platform::Nullable<std::string> id) {
+        return scales::set_active_scale(*s, id.value);
+    });
+    t.add("set_scale_auto_fill", Sync, keys("enabled"),
+          [](Scales s, bool enabled) { return scales::set_scale_auto_fill(*s, enabled); });
+    t.add("list_scale_ports", Blocking, kNoArgs,
+          [](Scales s) { return scales::list_scale_ports(*s); });
+    t.add("probe_scale_port", Blocking, keys("port", "settings"),
+          [](Scales s, std::string port, SerialSettings settings) {
+              return scales::probe_scale_port(*s, port, settings);
+          });
+    t.add("discover_scales", Blocking, kNoArgs,
+          [](Scales s) { return scales::discover_scales(*s); });
+}
+
 }  // namespace vost::scale

@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/command_table.hpp"
 #include "scale/config/settings.hpp"
 #include "scale/service/service.hpp"
 #include "scale/transport/transport.hpp"
@@ -47,4 +48,8 @@ Result probe_scale_port(ScaleService& service, const std::string& port,
 Result discover_scales(ScaleService& service);
 
 }  // namespace commands
+
+// The scale commands, over the ScaleService the setup manages.
+void register_scale_commands(platform::CommandTable& table);
+
 }  // namespace vost::scale

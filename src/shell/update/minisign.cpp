@@ -12,6 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#include "util/base64.hpp"
+#include "util/unique_fd.hpp"
+
 namespace vost::update {
 namespace {
 
@@ -65,25 +68,14 @@ struct MappedFile {
     }
 };
 
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 std::expected<Blake2b512, std::string> hash_file(const std::filesystem::path& path) {
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0)
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
         return std::unexpected(fmt::format("cannot read the package: {}", std::strerror(errno)));
     Blake2bHasher hasher;
     std::vector<std::byte> buffer(1 << 16);
     for (;;) {
-        ssize_t n = ::read(file.fd, buffer.data(), buffer.size());
+        ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -121,24 +113,12 @@ std::expected<void, std::string> check_key_id(const PublicKey& key, const Signat
 }  // namespace
 
 std::expected<std::string, std::string> decode_base64_strict(std::string_view text) {
-    if (auto ready = ensure_sodium(); !ready)
-        return std::unexpected(ready.error());
     if (text.empty())
         return std::unexpected(std::string("empty base64 text"));
-    // libsodium 1.0.18 (Debian 12) decodes every byte from 0x80 up as a base64 digit; this
-    // check can go once the decoder refuses them itself.
-    if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    auto decoded = base64_decode(text);
+    if (!decoded)
         return std::unexpected(std::string("not valid base64"));
-    std::string out(text.size() / 4 * 3 + 3, '\0');
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                          text.size(), nullptr, &length, &end,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size())
-        return std::unexpected(std::string("not valid base64"));
-    out.resize(length);
-    return out;
+    return std::move(*decoded);
 }
 
 std::expected<PublicKey, std::string> parse_public_key_file(std::string_view text) {
@@ -241,17 +221,17 @@ std::expected<void, std::string> verify_file(const PublicKey& key, const Signatu
         return verify_message(key, signature, *hash);
     }
     // The legacy form signs the whole file: map it rather than hold a copy.
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0)
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
         return std::unexpected(fmt::format("cannot read the package: {}", std::strerror(errno)));
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
+    if (::fstat(file.get(), &info) != 0)
         return std::unexpected(fmt::format("cannot read the package: {}", std::strerror(errno)));
     MappedFile map;
     map.size = static_cast<std::size_t>(info.st_size);
     if (map.size == 0)
         return verify_message(key, signature, {});
-    map.data = ::mmap(nullptr, map.size, PROT_READ, MAP_PRIVATE, file.fd, 0);
+    map.data = ::mmap(nullptr, map.size, PROT_READ, MAP_PRIVATE, file.get(), 0);
     if (map.data == MAP_FAILED)
         return std::unexpected(fmt::format("cannot read the package: {}", std::strerror(errno)));
     return verify_message(key, signature,

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/log.hpp"
+#include "util/unique_fd.hpp"
 
 namespace vost::update {
 namespace fs = std::filesystem;
@@ -32,20 +33,6 @@ std::string errno_text() {
     return std::strerror(errno);
 }
 
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd, other.fd);
-        return *this;
-    }
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 std::vector<std::string> split_path(std::string_view name) {
     std::vector<std::string> parts;
     for (const auto& part : fs::path(name))
@@ -56,16 +43,16 @@ std::vector<std::string> split_path(std::string_view name) {
 
 // The folder that holds the last of `parts`, reached from `root` without following a link and
 // made where the package has no entry of its own for it.
-std::expected<Fd, std::string> open_parent(int root, const std::vector<std::string>& parts) {
-    Fd current(::dup(root));
-    if (current.fd < 0)
+std::expected<UniqueFd, std::string> open_parent(int root, const std::vector<std::string>& parts) {
+    UniqueFd current(::dup(root));
+    if (current.get() < 0)
         return std::unexpected(errno_text());
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (::mkdirat(current.fd, parts[i].c_str(), 0755) != 0 && errno != EEXIST)
+        if (::mkdirat(current.get(), parts[i].c_str(), 0755) != 0 && errno != EEXIST)
             return std::unexpected(errno_text());
-        Fd next(::openat(current.fd, parts[i].c_str(),
-                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.fd < 0)
+        UniqueFd next(::openat(current.get(), parts[i].c_str(),
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0)
             return std::unexpected(fmt::format("{}: {}", parts[i], errno_text()));
         current = std::move(next);
     }
@@ -172,8 +159,8 @@ std::expected<void, std::string> unpack_package(const fs::path& archive_path,
     };
     if (archive_read_open_filename(in.get(), archive_path.c_str(), 1 << 16) != ARCHIVE_OK)
         return damaged();
-    Fd root(::open(into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (root.fd < 0)
+    UniqueFd root(::open(into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.get() < 0)
         return std::unexpected(fmt::format("cannot open {}: {}", into.string(), errno_text()));
 
     bool any = false;
@@ -191,7 +178,7 @@ std::expected<void, std::string> unpack_package(const fs::path& archive_path,
         if (name->empty() || *name == ".")
             continue;  // the folder itself
         auto parts = split_path(*name);
-        auto parent = open_parent(root.fd, parts);
+        auto parent = open_parent(root.get(), parts);
         if (!parent)
             return std::unexpected(fmt::format("cannot unpack {}: {}", *name, parent.error()));
         const std::string& leaf = parts.back();
@@ -207,24 +194,24 @@ std::expected<void, std::string> unpack_package(const fs::path& archive_path,
             if (!target)
                 return std::unexpected(target.error());
             auto target_parts = split_path(*target);
-            auto target_parent = open_parent(root.fd, target_parts);
+            auto target_parent = open_parent(root.get(), target_parts);
             if (!target_parent)
                 return std::unexpected(
                     fmt::format("cannot unpack {}: {}", *name, target_parent.error()));
-            if (::linkat(target_parent->fd, target_parts.back().c_str(), parent->fd, leaf.c_str(),
-                         0) != 0)
+            if (::linkat(target_parent->get(), target_parts.back().c_str(), parent->get(),
+                         leaf.c_str(), 0) != 0)
                 return failed("link");
         } else if (auto type = archive_entry_filetype(entry); type == AE_IFDIR) {
-            if (::mkdirat(parent->fd, leaf.c_str(), mode | 0700) != 0 && errno != EEXIST)
+            if (::mkdirat(parent->get(), leaf.c_str(), mode | 0700) != 0 && errno != EEXIST)
                 return failed("folder");
         } else if (type == AE_IFLNK) {
             const char* target = archive_entry_symlink(entry);
-            if (!target || ::symlinkat(target, parent->fd, leaf.c_str()) != 0)
+            if (!target || ::symlinkat(target, parent->get(), leaf.c_str()) != 0)
                 return failed("link");
         } else if (type == AE_IFREG) {
-            Fd file(::openat(parent->fd, leaf.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-            if (file.fd < 0)
+            UniqueFd file(::openat(parent->get(), leaf.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            if (file.get() < 0)
                 return failed("file");
             for (;;) {
                 la_ssize_t n = archive_read_data(in.get(), buffer.data(), buffer.size());
@@ -232,14 +219,11 @@ std::expected<void, std::string> unpack_package(const fs::path& archive_path,
                     return damaged();
                 if (n == 0)
                     break;
-                if (!platform::write_all(file.fd, buffer.data(), static_cast<std::size_t>(n)))
+                if (!platform::write_all(file.get(), buffer.data(), static_cast<std::size_t>(n)))
                     return failed("write");
             }
-            if (::close(file.fd) != 0) {
-                file.fd = -1;
+            if (::close(file.release()) != 0)
                 return failed("write");
-            }
-            file.fd = -1;
         } else {
             return std::unexpected(fmt::format("entry {} is not a file, folder or link", *name));
         }

@@ -13,12 +13,12 @@
 #include <cstring>
 #include <limits>
 
-#include "lib.hpp"
 #include "platform/log.hpp"
 #include "shell/update/minisign.hpp"
 #include "shell/update/package.hpp"
 #include "shell/update/update_attempt.hpp"
 #include "shell/update/version.hpp"
+#include "util/unique_fd.hpp"
 
 namespace vost::updater {
 namespace fs = std::filesystem;
@@ -62,17 +62,6 @@ std::expected<Configured, std::string> configure(const platform::AppHandle& app)
         return std::unexpected(fmt::format("the running version: {}", running.error()));
     return Configured{*key, *running};
 }
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // The install's download and staging folder, gone when the install ends either way.
 struct WorkDir {
@@ -130,8 +119,8 @@ std::expected<update::Blake2b512, std::string> download_package(const platform::
                                                                 const UpdaterOptions& options,
                                                                 const update::Release& release,
                                                                 const fs::path& path) {
-    Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (file.fd < 0)
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (file.get() < 0)
         return std::unexpected(fmt::format("cannot store the download: {}", std::strerror(errno)));
     update::Blake2bHasher hasher;
     ProgressReporter progress(app, options.progress_interval);
@@ -141,7 +130,7 @@ std::expected<update::Blake2b512, std::string> download_package(const platform::
     update::DownloadHandlers handlers;
     handlers.on_response = [&](std::optional<std::uint64_t> total) { progress.set_total(total); };
     handlers.on_chunk = [&](std::span<const std::byte> chunk) -> std::expected<void, std::string> {
-        if (!platform::write_all(file.fd, chunk.data(), chunk.size()))
+        if (!platform::write_all(file.get(), chunk.data(), chunk.size()))
             return std::unexpected(
                 fmt::format("cannot store the download: {}", std::strerror(errno)));
         hasher.update(chunk);
@@ -151,7 +140,7 @@ std::expected<update::Blake2b512, std::string> download_package(const platform::
     if (auto done = update::http_download(request, handlers); !done)
         return std::unexpected(done.error());
     progress.finish();
-    int fd = std::exchange(file.fd, -1);
+    int fd = file.release();
     if (::close(fd) != 0)
         return std::unexpected(fmt::format("cannot store the download: {}", std::strerror(errno)));
     platform::log_info(kLog, "downloaded {} bytes of {}", progress.downloaded(), release.version);
@@ -165,7 +154,8 @@ std::expected<void, std::string> install_failed(const std::string& error) {
 
 class UpdaterPlugin final : public platform::Plugin {
   public:
-    explicit UpdaterPlugin(std::vector<std::string> args) : args_(std::move(args)) {}
+    UpdaterPlugin(std::vector<std::string> args, ServiceControl services)
+        : args_(std::move(args)), services_(std::move(services)) {}
 
     std::string_view name() const override { return "updater"; }
 
@@ -174,6 +164,7 @@ class UpdaterPlugin final : public platform::Plugin {
         std::error_code ec;
         state->program_file = fs::read_symlink("/proc/self/exe", ec);
         state->args = args_;
+        state->services = services_;
         app.manage(state);
         platform::log_info(kLog, "version {} started from {}", app.config().version,
                            state->program_file.string());
@@ -182,6 +173,7 @@ class UpdaterPlugin final : public platform::Plugin {
 
   private:
     std::vector<std::string> args_;
+    ServiceControl services_;
 };
 
 }  // namespace
@@ -249,8 +241,14 @@ std::expected<void, std::string> install_app_update(const platform::AppHandle& a
     InstallEnvironment environment;
     environment.program_file =
         state->program_file.empty() ? fs::read_symlink("/proc/self/exe", ec) : state->program_file;
-    environment.stop_services = [app] { pause_services(app); };
-    environment.resume_services = [app] { resume_services(app); };
+    environment.stop_services = [app, pause = state->services.pause] {
+        if (pause)
+            pause(app);
+    };
+    environment.resume_services = [app, resume = state->services.resume] {
+        if (resume)
+            resume(app);
+    };
     return install_app_update(app, UpdaterOptions{}, environment);
 }
 
@@ -325,8 +323,10 @@ void restart_after_app_update(const platform::AppHandle& app) {
     app.restart();
 }
 
-std::unique_ptr<platform::Plugin> make_updater_plugin(int argc, char** argv) {
-    return std::make_unique<UpdaterPlugin>(std::vector<std::string>(argv, argv + argc));
+std::unique_ptr<platform::Plugin> make_updater_plugin(int argc, char** argv,
+                                                      ServiceControl services) {
+    return std::make_unique<UpdaterPlugin>(std::vector<std::string>(argv, argv + argc),
+                                           std::move(services));
 }
 
 }  // namespace vost::updater

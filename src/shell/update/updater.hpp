@@ -45,11 +45,19 @@ struct InstallEnvironment {
     std::function<void()> resume_services;  // after a refused or failed install
 };
 
+// What an install does to the local services: pause them before the program they run from is
+// replaced, and resume them when the install is refused, fails or is cancelled.
+struct ServiceControl {
+    std::function<void(const platform::AppHandle&)> pause;
+    std::function<void(const platform::AppHandle&)> resume;
+};
+
 // Shared by the commands and the plugin.
 struct UpdaterState {
     static constexpr const char* kStateName = "UpdaterState";
     std::filesystem::path program_file;  // as started, before any install replaced it
     std::vector<std::string> args;
+    ServiceControl services;
     std::atomic<bool> installing{false};
     std::atomic<bool> installed{false};
 };
@@ -79,7 +87,8 @@ std::expected<void, std::string> install_app_update(const platform::AppHandle& a
 void restart_after_app_update(const platform::AppHandle& app);
 
 // The updater facility: keeps the program's path and arguments from the start, so that a
-// restart after an install starts the installed program.
-std::unique_ptr<platform::Plugin> make_updater_plugin(int argc, char** argv);
+// restart after an install starts the installed program. `services` is what an install pauses.
+std::unique_ptr<platform::Plugin> make_updater_plugin(int argc, char** argv,
+                                                      ServiceControl services);
 
 }  // namespace vost::updater

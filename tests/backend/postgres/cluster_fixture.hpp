@@ -20,37 +20,20 @@
 #include <vector>
 
 #include "backend/db_config.hpp"
-#include "platform/app.hpp"
 #include "backend/postgres/manager.hpp"
 #include "backend/postgres/process.hpp"
+#include "platform/app.hpp"
+#include "support/eventually.hpp"
+#include "support/files.hpp"
+#include "support/net.hpp"
 #include "support/recording_frontend.hpp"
 
 namespace vost::testing {
 
 namespace pgfs = std::filesystem;
 
-inline std::string read_file(const pgfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 inline void write_file(const pgfs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// A port nothing listens on right now.
-inline std::uint16_t free_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
 }
 
 // A plain TCP listener on 127.0.0.1 that never speaks PostgreSQL.
@@ -222,17 +205,5 @@ class TestCluster {
     brenvika::db::Migration migration{1, "001_fixture", {}};
     std::vector<std::unique_ptr<platform::AppHandle>> apps;
 };
-
-// Polls `condition` every 50 ms for up to `limit`.
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
 
 }  // namespace vost::testing

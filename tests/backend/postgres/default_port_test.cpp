@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "shell/logging.hpp"
 #include "backend/postgres/pg_environment.hpp"
+#include "shell/logging.hpp"
 
 namespace vost::testing {
 namespace {

@@ -10,7 +10,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /**
  * Opens the program `binary` signed in as `session` (a session of seed_company or sign_in) of the
- * service at `apiUrl`, showing `route` in `language`. Resolves to { driver, go(route, screen),
+ * service at `apiUrl`, showing `route` in `language`. Resolves to { driver, home, go(route, screen),
  * screenshot(name), close() }; `screen` (the route's data-screen) is waited for when given.
  */
 export async function open_signed_in_window({ binary, apiUrl, session, route = '/', screen, language = 'tr', artifacts }) {
@@ -41,6 +41,8 @@ export async function open_signed_in_window({ binary, apiUrl, session, route = '
   }
   return {
     driver,
+    /** The program's home folder (its downloads folder is Downloads in it). */
+    home,
     go,
     /** The screen as the X server shows it, in `artifacts`/<name>.png, once two frames are drawn. */
     async screenshot(name) {

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support.hpp"
 #include "shell/update/minisign.hpp"
+#include "support.hpp"
 
 namespace {
 

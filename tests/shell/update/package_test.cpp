@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support.hpp"
 #include "shell/update/package.hpp"
+#include "support.hpp"
 
 namespace {
 

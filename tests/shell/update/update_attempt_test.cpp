@@ -5,9 +5,9 @@
 #include <regex>
 
 #include "lib.hpp"
+#include "shell/update/update_attempt.hpp"
 #include "support.hpp"
 #include "support/recording_frontend.hpp"
-#include "shell/update/update_attempt.hpp"
 
 namespace {
 

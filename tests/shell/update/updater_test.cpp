@@ -10,10 +10,16 @@
 #include <mutex>
 #include <thread>
 
-#include "support.hpp"
-#include "support/recording_frontend.hpp"
+#include "lib.hpp"
+#include "scale/baud_scale.hpp"
+#include "scale/connection/events.hpp"
+#include "scale/protocol/registry.hpp"
+#include "scale/service/service.hpp"
+#include "scale/transport/serial.hpp"
 #include "shell/update/update_attempt.hpp"
 #include "shell/update/updater.hpp"
+#include "support.hpp"
+#include "support/recording_frontend.hpp"
 
 namespace {
 
@@ -428,6 +434,47 @@ TEST_F(UpdaterTest, AFailedInstallLeavesTheOldVersionWorking) {
     }
 }
 
+// The assembly's own pause and resume around a refused install: the scale service works again
+// afterwards, so a scale on a pseudo-terminal is still found by probing its port.
+TEST_F(UpdaterTest, ARefusedInstallLeavesTheScaleServiceWorking) {
+    TempDir scales;
+    app->manage(vost::scale::ScaleService::open(
+        scales.path(),
+        std::make_shared<vost::scale::ProtocolRegistry>(vost::scale::ProtocolRegistry::builtin()),
+        std::make_shared<vost::scale::SystemTransportFactory>(),
+        std::make_shared<vost::scale::AppEventSink>(*app)));
+    environment.stop_services = [this] {
+        ++stops;
+        vost::pause_services(*app);
+    };
+    environment.resume_services = [this] { vost::resume_services(*app); };
+    vost::scale::testing::BaudScale scale({.baud = B9600, .line = "S S     12.345 g\r\n"});
+
+    auto package = new_package();
+    auto other = make_package(dir.path(), "other", "0.2.62", "other program");
+    offer(package, signer->sign(other, "timestamp:1 file:new.tar.gz"));
+    auto installed = install();
+    ASSERT_FALSE(installed);
+    EXPECT_THAT(installed.error(), HasSubstr("the signature does not match the package"));
+    EXPECT_EQ(stops, 1);
+
+    std::promise<std::pair<bool, Json>> answered;
+    vost::platform::Invocation probe{
+        "probe_scale_port",
+        {{"port", scale.port()},
+         {"settings", {{"baudRate", 9600}, {"dataBits", 8}, {"parity", "none"}, {"stopBits", 1}}}},
+        *app,
+        vost::platform::Responder([&](bool ok, Json value) {
+            answered.set_value({ok, std::move(value)});
+        })};
+    ASSERT_TRUE(vost::invoke_handler(probe));
+    auto [ok, candidate] = answered.get_future().get();
+    EXPECT_TRUE(ok) << candidate.dump();
+    EXPECT_EQ(candidate["protocol"], "mt-sics") << candidate.dump();
+    // The service holds the application through its event sink.
+    app->core()->state.clear();
+}
+
 TEST_F(UpdaterTest, AnAttemptThatCannotBeRecordedDoesNotStopTheInstall) {
     write_file(marker.parent_path(), "a file where the data folder belongs");
     auto package = new_package();
@@ -436,7 +483,9 @@ TEST_F(UpdaterTest, AnAttemptThatCannotBeRecordedDoesNotStopTheInstall) {
     auto installed = install();
     std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(installed) << installed.error();
-    EXPECT_THAT(errors, HasSubstr("[updater] update attempt marker not written: cannot create app_data_dir: "));
+    EXPECT_THAT(
+        errors,
+        HasSubstr("[updater] update attempt marker not written: cannot create app_data_dir: "));
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(read_file(program), noise(700000));
 }

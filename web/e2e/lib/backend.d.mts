@@ -16,6 +16,7 @@ export interface Backend {
   mails(): Array<{ to: string; subject: string; text: string }>;
   googleKnows(plan: unknown): void;
   setNow(time: Date | string | number | null): void;
+  startAnotherApi(): Promise<string>;
   stop(): Promise<void>;
 }
 export function start_backend(options?: { origins?: string[]; standIns?: boolean; apiPort?: PortReservation }): Promise<Backend>;

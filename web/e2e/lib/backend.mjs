@@ -3,10 +3,10 @@
 // service's own operations. Parameters (environment): VOST_API_EXE (the service's test build,
 // whose "now" tests can set; default <repo>/build/test-bin/brenvika-api), VOST_TEST_PG_PORT and
 // VOST_TEST_API_PORT (0 or unset = any free port).
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
@@ -84,8 +84,32 @@ export async function start_backend({ origins = [], standIns = false, apiPort: r
   }
   const values = Object.fromEntries(out.trim().split('\n').map((l) => [l.slice(0, l.indexOf('=')), l.slice(l.indexOf('=') + 1)]));
   const apiUrl = values.API_URL;
+  const secrets = dirname(values.JWT_SECRET_FILE);
+  const others = [];
   return {
     apiUrl,
+    /** Another service process on the same database and secrets; resolves to its API address. */
+    async startAnotherApi() {
+      const port = await free_port();
+      const child = spawn(API_EXE, [], {
+        env: {
+          ...env,
+          API_PORT: String(port),
+          DATABASE_URL: values.DATABASE_URL,
+          JWT_SECRET: readFileSync(join(secrets, 'jwt_secret'), 'utf8').trim(),
+          HMAC_KEY: readFileSync(join(secrets, 'hmac_key'), 'utf8').trim(),
+          GOOGLE_TOKEN_DIR: secrets,
+        },
+        stdio: 'ignore',
+      });
+      others.push(child);
+      const url = `http://127.0.0.1:${port}/api/v1`;
+      for (let i = 0; i < 400; i++) {
+        if (await fetch(`http://127.0.0.1:${port}/health`).then((r) => r.ok, () => false)) return url;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      throw new Error('the second brenvika-api did not start');
+    },
     origin: new URL(apiUrl).origin,
     databaseUrl: values.DATABASE_URL,
     mails() {
@@ -103,6 +127,7 @@ export async function start_backend({ origins = [], standIns = false, apiPort: r
       return stdout.trim();
     },
     async stop() {
+      for (const child of others) child.kill();
       await run(script, ['stop', dir]).catch(() => {});
       rmSync(dir, { recursive: true, force: true });
     },
@@ -132,7 +157,7 @@ export async function sign_in(backend, username, password = PASSWORD) {
 /**
  * A company registered through the service (POST /auth/register) with a viewer and a craftsman
  * beside its owner, each signed in through the service. `prefix` keeps the user names of several
- * companies of one service apart. Resolves to { id, name, users: role → { username, name },
+ * companies of one service apart. Every address counts as confirmed. Resolves to { id, name, users: role → { username, name },
  * sessions: role → session fields }.
  */
 export async function seed_company(backend, { name = 'Altın Kuyumculuk Ltd.', prefix = '' } = {}) {
@@ -149,6 +174,9 @@ export async function seed_company(backend, { name = 'Altın Kuyumculuk Ltd.', p
     password: PASSWORD,
   });
   await insert_staff_without_an_operation(backend, owner.company_id, { VIEWER: users.VIEWER, CRAFTSMAN: users.CRAFTSMAN });
+  // Confirmed addresses, or the online edition's verification veil covers every screen; the
+  // verification itself is tested in signin.test.mjs.
+  await backend.sql(`UPDATE users SET email_verified = true WHERE company_id = '${owner.company_id}'`);
   const sessions = { OWNER: session_of(owner) };
   for (const role of ['VIEWER', 'CRAFTSMAN']) sessions[role] = await sign_in(backend, users[role].username);
   return { id: owner.company_id, name, users, sessions };

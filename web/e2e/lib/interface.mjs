@@ -26,7 +26,8 @@ export const START_TIME = new Date('2026-12-17T10:00:00+03:00');
  * edition and settings pair is built once per run and shared by every file (lib/builds.mjs).
  */
 export async function serve_interface(edition = 'online', { port = fixedPort, env = {} } = {}) {
-  const settings = { ...env, VITE_EDITION: edition };
+  // The exchange's price stream stays on loopback (nothing listens there unless a test does).
+  const settings = { VITE_PRICE_STREAM_URL: 'ws://127.0.0.1:9/stream', ...env, VITE_EDITION: edition };
   const { outDir, release } = await cached_build(build_key(`interface-${edition}`, settings), async (outDir) => {
     const before = Object.fromEntries(Object.keys(settings).map((k) => [k, process.env[k]]));
     Object.assign(process.env, settings);

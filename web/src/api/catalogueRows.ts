@@ -21,6 +21,10 @@ export interface Row {
 export const D = { id: 'r1', ok: true };
 const LIST = [{ id: 'x1' }, { id: 'x2' }];
 const NONE = { result: undefined };
+// A labour rate on the wire and as the interface reads it.
+const RATE_BODY = { product_name: 'Bilezik', millesimal: 916.5, labor_type: 'mm', labor_rate: 20 };
+const RATE = { id: 'r7', ...RATE_BODY };
+const RATE_READ = { id: 'r7', productName: 'Bilezik', millesimal: 916.5, laborType: 'mm', laborRate: 20 };
 
 const TX_A1 = [
   'Transaction:LIST', 'Account:LIST', 'Account:a1', 'Account:BALANCE_a1', 'Account:SUMMARY_a1',
@@ -141,14 +145,14 @@ export const ROWS: Row[] = [
     op: 'upsertLegacyTrade', arg: { accountId: 'a1', body: { gold_has: '12.5' } }, method: 'PUT', url: '/accounts/a1/legacy-history',
     body: { gold_has: '12.5' }, tags: ['Account:LEGACY-a1', 'AccountSummary'],
   },
-  { op: 'listLaborRates', arg: 'a1', method: 'GET', url: '/accounts/a1/labor-rates', tags: ['LaborRate:a1', 'LaborRate'] },
+  { op: 'listLaborRates', arg: 'a1', method: 'GET', url: '/accounts/a1/labor-rates', reply: { data: [RATE] }, result: [RATE_READ], tags: ['LaborRate:a1', 'LaborRate'] },
   {
-    op: 'createLaborRate', arg: { accountId: 'a1', body: { product_kind: 'Bilezik', rate: '1.5' } }, method: 'POST', url: '/accounts/a1/labor-rates',
-    body: { product_kind: 'Bilezik', rate: '1.5' }, tags: ['LaborRate:a1', 'ProductKind:LIST'],
+    op: 'createLaborRate', arg: { accountId: 'a1', body: RATE_BODY }, method: 'POST', url: '/accounts/a1/labor-rates',
+    body: RATE_BODY, reply: { data: RATE }, result: RATE_READ, tags: ['LaborRate:a1', 'ProductKind:LIST'],
   },
   {
-    op: 'updateLaborRate', arg: { accountId: 'a1', rateId: 'r7', body: { rate: '2' } }, method: 'PUT', url: '/accounts/a1/labor-rates/r7',
-    body: { rate: '2' }, tags: ['LaborRate:a1'],
+    op: 'updateLaborRate', arg: { accountId: 'a1', rateId: 'r7', body: RATE_BODY }, method: 'PUT', url: '/accounts/a1/labor-rates/r7',
+    body: RATE_BODY, reply: { data: RATE }, result: RATE_READ, tags: ['LaborRate:a1'],
   },
   { op: 'deleteLaborRate', arg: { accountId: 'a1', rateId: 'r7' }, method: 'DELETE', url: '/accounts/a1/labor-rates/r7', ...NONE, tags: ['LaborRate:a1'] },
   {
@@ -175,7 +179,7 @@ export const ROWS: Row[] = [
   { op: 'updateLaborMemory', arg: { enabled: true }, method: 'PUT', url: '/company/labor-memory', body: { enabled: true }, tags: ['Company:INFO'] },
   { op: 'updateRiskTerm', arg: { days: 30 }, method: 'PUT', url: '/company/risk-term', body: { days: 30 }, tags: ['Company:INFO'] },
   { op: 'verifyBalancePin', arg: { pin: '1234' }, method: 'POST', url: '/company/balance-pin/verify', body: { pin: '1234' }, tags: [] },
-  { op: 'setBalancePin', arg: { pin: '1234' }, method: 'PUT', url: '/company/balance-pin', body: { pin: '1234' }, ...NONE, tags: ['Company:INFO'] },
+  { op: 'setBalancePin', arg: { new_pin: '1234' }, method: 'PUT', url: '/company/balance-pin', body: { new_pin: '1234' }, ...NONE, tags: ['Company:INFO'] },
   { op: 'requestBalancePinReset', method: 'POST', url: '/company/balance-pin/reset/request', ...NONE, tags: [] },
   { op: 'verifyBalancePinResetCode', arg: { code: '555111' }, method: 'POST', url: '/company/balance-pin/reset/verify', body: { code: '555111' }, tags: [] },
   { op: 'uploadCompanyLogo', arg: new Blob(['PNG'], { type: 'image/png' }), method: 'POST', url: '/company/logo', body: 'multipart', tags: ['Company'] },
@@ -297,7 +301,7 @@ export const ROWS: Row[] = [
   { op: 'getVaultTrend', arg: 'month', method: 'GET', url: '/vault/trend?period=month', tags: ['Vault:TREND_MONTH'] },
   { op: 'getYearlySummary', arg: 2025, method: 'GET', url: '/vault/yearly-summary?year=2025', tags: ['Vault:YEARLY_2025'] },
   { op: 'getOpeningBalance', method: 'GET', url: '/vault/opening-balance', tags: ['Vault:OPENING_BALANCE'] },
-  { op: 'setOpeningBalance', arg: { gold_has: '100' }, method: 'PUT', url: '/vault/opening-balance', body: { gold_has: '100' }, ...NONE, tags: ['Vault', 'Dashboard:STATS', 'Transaction:LIST'] },
+  { op: 'setOpeningBalance', arg: { gold_grams: '100' }, method: 'PUT', url: '/vault/opening-balance', body: { gold_grams: '100' }, ...NONE, tags: ['Vault', 'Dashboard:STATS', 'Transaction:LIST'] },
   { op: 'getAccountStatement', arg: { account_id: 'a1', from_date: '2026-01-01' }, method: 'GET', url: '/reports/account-statement?account_id=a1&from_date=2026-01-01', tags: ['Report:a1'] },
   {
     op: 'getIncomeExpense', arg: { from_date: '2026-01-01', to_date: '2026-12-31' }, method: 'GET', url: '/reports/income-expense?from_date=2026-01-01&to_date=2026-12-31',

@@ -46,7 +46,8 @@ export interface User {
 export interface Me extends User {
   company_id: Id;
   company_name?: string | null;
-  deletion_scheduled_at?: Instant | null;
+  is_main?: boolean;
+  deletion_scheduled_for?: Instant | null;
 }
 
 export interface RecoveryCodesStatus {
@@ -71,9 +72,11 @@ export interface Notification {
   title?: string | null;
   body?: string | null;
   payload?: Record<string, unknown> | null;
+  severity?: 'info' | 'warning' | 'critical';
   is_read: boolean;
+  is_view_on_toast?: boolean;
+  processed_at?: Instant | null;
   processed_ref?: string | null;
-  viewed_on_toast?: boolean;
   created_at: Instant;
 }
 
@@ -129,6 +132,9 @@ export interface Account {
   last_given_at?: Instant | null;
   last_taken_at?: Instant | null;
   tier?: Tier | null;
+  /** 0–100 for customers, null for the other types. */
+  tier_score?: number | null;
+  created_at?: Instant;
 }
 
 /** What the account form sends. */
@@ -170,7 +176,8 @@ export interface TradeSummary {
   gold_in: Amount;
   gold_out: Amount;
   tier: Tier | null;
-  tier_score: number;
+  /** 0–100 for customers, null for the other types. */
+  tier_score: number | null;
   first_tx_at: Instant | null;
   last_tx_at: Instant | null;
 }
@@ -202,15 +209,29 @@ export interface LegacyTrade {
   note: string | null;
 }
 
+/** A labour rate an account remembers, as the service sends it. */
+export interface LaborRateRecord {
+  id: Id;
+  product_name: string;
+  millesimal: number;
+  labor_type: 'cm' | 'mm';
+  labor_rate: number;
+}
+
+/** The same as the interface reads it. */
 export interface LaborRate {
   id: Id;
   productName: string;
-  millesimal: Amount;
+  millesimal: number;
   laborType: 'cm' | 'mm';
-  laborRate: Amount;
+  laborRate: number;
 }
 
-export type LaborRateBody = Omit<LaborRate, 'id'>;
+export type LaborRateBody = Omit<LaborRateRecord, 'id'>;
+
+export function laborRateOf(r: LaborRateRecord): LaborRate {
+  return { id: r.id, productName: r.product_name, millesimal: Number(r.millesimal), laborType: r.labor_type, laborRate: Number(r.labor_rate) };
+}
 
 export interface AccountNote {
   id: Id;
@@ -275,7 +296,10 @@ export interface BranchBalance {
 
 export interface PinCheck {
   valid: boolean;
-  reset_token?: string;
+}
+
+export interface PinResetTicket {
+  reset_ticket: string;
 }
 
 // --- staff ------------------------------------------------------------------------------------
@@ -368,11 +392,10 @@ export type MovementBody = Partial<Omit<Movement, 'id' | 'workshop_id' | 'create
 // --- transactions, lookups and products -------------------------------------------------------
 
 export interface Lookups {
-  transaction_types: Array<{ code: string; label_tr: string; is_active: boolean; category: string }>;
-  categories: Array<{ code: string; label_tr: string }>;
-  account_types: Array<{ code: string; label_tr: string; icon_key?: string; priority?: number }>;
-  account_type_tx_map: Array<{ account_type_code: string; transaction_type_code: string; priority: number }>;
-  tx_type_groups: Array<{ tx_types: string[] }>;
+  transaction_types: Array<{ id?: number; code: string; category: string; color_key?: string | null; icon?: string | null; is_active: boolean }>;
+  account_types: Array<{ code: string; category?: string; priority?: number }>;
+  account_type_tx_map: Array<{ account_type_code: string; transaction_type_code: string; priority?: number }>;
+  type_groups?: Array<{ category: string; codes: string[] }>;
 }
 
 export interface TransactionTypeMeta {
@@ -435,13 +458,49 @@ export interface TransactionBody {
   [field: string]: unknown;
 }
 
-export interface BulkTransactionsBody {
-  transactions: TransactionBody[];
+/** A line of a bulk save; its direction comes from the transaction's type. */
+export interface BulkLine {
+  /** The client's key of a gold line, named by its labour accrual. */
+  id?: string;
+  line_type: 'GOLD' | 'CASH' | 'FOREX';
+  weight_grams?: number;
+  millesimal_fineness?: number;
+  pure_gold_grams?: number;
+  product_name?: string;
+  description?: string;
+  quantity?: number;
+  labor_type?: 'cm' | 'mm';
+  labor_rate?: number;
+  amount_tl?: number;
+  forex_currency?: string;
+  amount_forex?: number;
+  forex_rate?: number;
 }
 
-export interface BulkTransactionsResult {
-  transactions: TransactionRecord[];
+/** One transaction of a bulk save, or a labour accrual among its children. */
+export interface BulkTransaction {
+  account_id?: Id;
+  type: string;
+  lines: BulkLine[];
+  children?: BulkTransaction[];
+  replace_transaction_id?: Id;
+  from_notification?: true;
+  is_instant_conversion?: true;
+  instant_conversion_rate?: number;
+  instant_conversion_source_amount?: number;
+  instant_conversion_currency?: string;
+  for_next_week?: true;
+  link_type?: 'LABOR';
+  is_accrual?: true;
+  parent_tx_line_id?: string;
 }
+
+export interface BulkTransactionsBody {
+  transactions: BulkTransaction[];
+}
+
+/** The saved transactions, in the order sent, with their children. */
+export type BulkTransactionsResult = TransactionRecord[];
 
 export interface ProductKind {
   id: Id;
@@ -470,36 +529,107 @@ export interface UnitBalance {
 }
 
 export interface VaultBalance {
-  balances: UnitBalance[];
+  physical_pure_grams?: number;
+  workshop_gold_grams?: number;
+  net_pure_grams?: number;
+  balance_tl?: number;
+  net_tl?: number;
+  balance_by_forex?: Record<string, number>;
+  net_by_forex?: Record<string, number>;
 }
 
+/** Read through `balanceSheetOf` (domain/ledger), which takes missing figures as 0. */
 export interface BalanceSheet {
-  assets: UnitBalance[];
-  liabilities: UnitBalance[];
-  net: UnitBalance[];
+  gold: {
+    physical_pure_grams: number;
+    receivables_grams: number;
+    branch_given_grams?: number;
+    labor_received_grams?: number;
+    liabilities_grams: number;
+    branch_received_grams?: number;
+    labor_given_grams?: number;
+    net_pure_grams: number;
+    workshop_gold_grams: number;
+    opening_balance_grams: number;
+    branch_profit_grams?: number;
+  };
+  cash: {
+    balance_tl: number;
+    receivables_tl: number;
+    liabilities_tl: number;
+    net_tl: number;
+    balance_by_forex?: Record<string, number>;
+    receivables_by_forex?: Record<string, number>;
+    liabilities_by_forex?: Record<string, number>;
+    net_by_forex?: Record<string, number>;
+  };
+}
+
+export interface ProfitLossEntry {
+  transaction_type: string;
+  gold_in: number;
+  gold_out: number;
+  gold_net: number;
+  cash_in: number;
+  cash_out: number;
+  cash_net: number;
 }
 
 export interface ProfitLoss {
-  year: number | null;
-  income: UnitBalance[];
-  expense: UnitBalance[];
-  net: UnitBalance[];
+  total_gold_in: number;
+  total_gold_out: number;
+  net_gold: number;
+  net_labor?: number;
+  labor_in?: number;
+  labor_out?: number;
+  total_cash_in: number;
+  total_cash_out: number;
+  net_cash: number;
+  entries: ProfitLossEntry[];
 }
 
 export interface TrendPoint {
+  date: Day;
+  gold_in: number;
+  gold_out: number;
+  gold_net: number;
+  cash_in: number;
+  cash_out: number;
+  cash_net: number;
+}
+
+export interface VaultTrend {
   period: string;
-  gold_has: Amount;
-  cash_tl: Amount;
+  points: TrendPoint[];
+}
+
+export interface YearlySummaryMonth {
+  month: number;
+  gold_in: number;
+  gold_out: number;
+  gold_net: number;
+  labor_in?: number;
+  labor_out?: number;
+  cash_in: number;
+  cash_out: number;
+  cash_net: number;
 }
 
 export interface YearlySummary {
   year: number;
-  months: Array<{ month: number; gold_has: Amount; cash_tl: Amount }>;
+  months: YearlySummaryMonth[];
 }
 
+/** The company's own opening entry: fine gold and base-currency cash put in the vault. */
 export interface OpeningBalance {
-  as_of_date: Day | null;
-  balances: UnitBalance[];
+  gold_grams: number;
+  cash_tl: number;
+  forex?: Record<string, number>;
+}
+
+export interface OpeningBalanceChange {
+  gold_grams?: number | string;
+  cash_tl?: number | string;
 }
 
 export interface StatementLine {

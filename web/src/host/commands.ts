@@ -94,6 +94,7 @@ export interface DeviceCandidate {
   confidence: number;
   verdict: 'scale' | 'likely' | 'unknown';
   evidence: Array<{ kind: string; name?: string; id?: string; count?: number }>;
+  lastReading?: Weight;
 }
 
 export type PrinterConnection =
@@ -222,7 +223,7 @@ export const HOST_COMMANDS = {
   save_scale_config: command<{ config: ScaleConfig }, ScaleSettings>()('sync', ['config']),
   remove_scale_config: command<ScaleId, ScaleSettings>()('sync', ['id']),
   // A null or absent id clears the active scale.
-  set_active_scale: command<{ id?: string | null }, ScaleSettings>()('sync', ['id?']),
+  set_active_scale: command<{ id: string | null }, ScaleSettings>()('sync', ['id']),
   set_scale_auto_fill: command<{ enabled: boolean }, ScaleSettings>()('sync', ['enabled']),
   list_scale_ports: command<None, SerialPortInfo[]>()('blocking', []),
   probe_scale_port: command<{ port: string; settings: SerialSettings }, DeviceCandidate>()('blocking', ['port', 'settings']),

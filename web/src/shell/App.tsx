@@ -4,6 +4,7 @@ import { Provider } from 'react-redux';
 import { HashRouter } from 'react-router';
 import { PersistGate } from 'redux-persist/integration/react';
 import type { Persistor } from 'redux-persist';
+import { useScaleLiveFeed } from '../features/scale';
 import { apply_language_preference, i18n } from '../i18n';
 import { set_sound_enabled } from '../sound/sounds';
 import { useAppSelector } from '../store/hooks';
@@ -18,6 +19,12 @@ import { StartupGate } from './startup/StartupGate';
 function LanguageFollower() {
   const locale = useAppSelector((s) => s.settings.locale);
   useEffect(() => apply_language_preference(locale), [locale]);
+  return null;
+}
+
+/** The scales' readings reach the store for as long as the window is open. */
+function ScaleFeed() {
+  useScaleLiveFeed();
   return null;
 }
 
@@ -50,6 +57,7 @@ export function App({ store, persistor }: { store: AppStore; persistor: Persisto
         <I18nextProvider i18n={i18n}>
           <LanguageFollower />
           <SoundSwitch />
+          <ScaleFeed />
           <KitSettings>
             {/* The appearance provider wraps the router here. */}
             <TooltipProvider>

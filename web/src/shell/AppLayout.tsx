@@ -1,12 +1,30 @@
-import { useEffect } from 'react';
+import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Outlet, useLocation } from 'react-router';
 import { EmailVerificationVeil } from '../features/auth';
+import {
+  AppHeader,
+  AppSidebar,
+  CommandPalette,
+  CommandPaletteButton,
+  DeletionPendingBanner,
+  GlobalShortcuts,
+  ReadOnlyScopeBanner,
+} from '../features/navigation';
+import { IdleLockVeil, IdleLockWatcher } from '../features/locks';
+import { NotificationFollower } from '../features/notifications';
+import { PriceFeedProvider } from '../features/prices';
+import { ReceiptHost } from '../features/receipts';
+import { TransactionWizard } from '../features/wizard';
+import { ShortcutProvider } from '../features/shortcuts';
+import { IS_ONLINE } from '../edition';
 import { useAppDispatch, useAppSelector } from '../store/hooks';
 import { accountActions } from '../store/slices/account';
 import { preferencesOf } from '../store/slices/preferences';
 import { settingsActions } from '../store/slices/settings';
 import { updateActions } from '../store/slices/update';
+import { useIsDesktop } from '../ui/media';
+import { SidebarInset, SidebarProvider } from '../ui/sidebar';
 import { page_area_key, page_title_key } from './pageTitles';
 import { useDeviceTimeZoneSave } from './useDeviceTimeZoneSave';
 
@@ -45,34 +63,45 @@ function usePreferenceMirrors() {
   }, [displayDensity]);
 }
 
-/** The frame of every signed-in screen: sidebar, header and the page area. */
+/** The frame of every signed-in screen: side navigation, header, banners and the page area. */
 export function AppLayout() {
-  const { t } = useTranslation();
   const { pathname } = useLocation();
   const activeCompanyId = useAppSelector((s) => s.auth.activeCompanyId);
   usePreferenceMirrors();
   useDeviceTimeZoneSave();
-  const titleKey = page_title_key(pathname);
+  // Collapsed to icons below 1,024 px, open from there (a sheet below 768 px).
+  const wide = useIsDesktop();
+  const [open, setOpen] = useState(wide);
+  useEffect(() => setOpen(wide), [wide]);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  // Behind the idle lock nothing but the PIN pad takes input.
+  const screenLocked = useAppSelector((s) => s.privacyLock.screenLocked);
 
   return (
-    <div data-slot="app-layout" className="bv-layout">
-      <aside data-slot="sidebar" className="bv-sidebar">
-        <nav className="bv-sidebar-nav" />
-        <UpdateEntry />
-      </aside>
-      <div className="bv-layout-main">
-        <header data-slot="app-header" className="bv-header">
-          {titleKey && <h1 className="bv-page-title">{t(titleKey)}</h1>}
-        </header>
-        {/* The branch and account-deletion banners (online edition) sit above the page area. */}
-        <main data-slot="page-area" className="bv-page-area" key={page_area_key(activeCompanyId, pathname)}>
-          <Outlet />
-        </main>
-      </div>
-      <EmailVerificationVeil />
-      {/* Mounted once beside the pages: the transaction wizard host, the receipt host, the
-          recovery-code prompt and the screen-lock veil; started here: the notification follower
-          and stream, the idle screen lock and the global shortcuts. */}
-    </div>
+    <ShortcutProvider paused={screenLocked}>
+      <PriceFeedProvider>
+        <SidebarProvider data-slot="app-layout" className="bv-layout" open={open} onOpenChange={setOpen} inert={screenLocked}>
+          <AppSidebar updateEntry={<UpdateEntry />} />
+          <SidebarInset className="bv-layout-main">
+            <AppHeader titleKey={page_title_key(pathname)} paletteButton={<CommandPaletteButton onOpen={() => setPaletteOpen(true)} />} />
+            {IS_ONLINE && <ReadOnlyScopeBanner />}
+            {IS_ONLINE && <DeletionPendingBanner />}
+            <div data-slot="page-area" className="bv-page-area" key={page_area_key(activeCompanyId, pathname)}>
+              <Outlet />
+            </div>
+          </SidebarInset>
+          <EmailVerificationVeil />
+          {/* Mounted once beside the pages: the transaction wizard host, the receipt host and the
+              recovery-code prompt; started here: the notification follower and stream. */}
+          {!screenLocked && <CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} />}
+          {!screenLocked && <GlobalShortcuts />}
+          <IdleLockWatcher />
+          <NotificationFollower />
+          <TransactionWizard />
+          <ReceiptHost />
+        </SidebarProvider>
+      </PriceFeedProvider>
+      <IdleLockVeil />
+    </ShortcutProvider>
   );
 }

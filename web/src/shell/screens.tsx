@@ -3,10 +3,52 @@
 import type { ComponentType } from 'react';
 import { ForgotPasswordPage, RegisterPage, ResetPasswordPage, SignInPage } from '../features/auth';
 import { ConnectionSetupPage } from '../features/connection';
+import { PinGatedArea } from '../features/locks';
+import { useTour } from '../features/tours';
+import { VaultPage } from '../features/vault';
+import { PrinterSection } from '../features/printers';
+import { ScaleSettingsPanel, ScaleToolPanel } from '../features/scale';
+import { TransactionsPage } from '../features/transactions';
 import type { Screen } from './routeTable';
 
 function ScreenArea({ screen }: { screen: Screen }) {
   return <section data-screen={screen} />;
+}
+
+/** Until the settings hub is built, /settings shows the printer and scale sections. */
+function DeviceSettings() {
+  return (
+    <section data-screen="settings" className="bv-device-settings">
+      <PrinterSection />
+      <ScaleSettingsPanel />
+    </section>
+  );
+}
+
+/** Until the tools page is built, /tools shows the scale tool. */
+function ScaleTool() {
+  return (
+    <section data-screen="tools">
+      <ScaleToolPanel />
+    </section>
+  );
+}
+
+/** Until the reports screen is built, its route shows the PIN gate before nothing. */
+function GatedArea({ screen }: { screen: 'reports' }) {
+  return (
+    <section data-screen={screen}>
+      <PinGatedArea area={screen}>
+        <div data-slot="unlocked-area" />
+      </PinGatedArea>
+    </section>
+  );
+}
+
+/** Until the dashboard is built, its route starts the dashboard's tour (once its targets exist). */
+function Dashboard() {
+  useTour('dashboard');
+  return <section data-screen="dashboard" />;
 }
 
 export const SCREENS: Partial<Record<Screen, ComponentType>> = {
@@ -15,6 +57,12 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
   setup: RegisterPage,
   'forgot-password': ForgotPasswordPage,
   'reset-password': ResetPasswordPage,
+  settings: DeviceSettings,
+  tools: ScaleTool,
+  dashboard: Dashboard,
+  transactions: TransactionsPage,
+  vault: VaultPage,
+  reports: () => <GatedArea screen="reports" />,
 };
 
 export function ScreenOf({ screen }: { screen: Screen }) {

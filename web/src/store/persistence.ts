@@ -14,6 +14,8 @@ export const PERSISTED_SLICES = {
   preferences: null,
   printer: PRINTER_PERSISTED_KEYS,
   onboarding: ['seenTours'],
+  // The idle lock holds across a reload; the other locks do not.
+  privacyLock: ['screenLocked'],
 } as const satisfies Record<string, readonly string[] | null>;
 
 export type PersistedSliceKey = keyof typeof PERSISTED_SLICES;

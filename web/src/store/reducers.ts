@@ -37,7 +37,7 @@ export function createReducers(storage: StorageAdapter) {
     printer: persisted('printer', printerReducer, storage),
     scale: scaleReducer,
     update: updateReducer,
-    privacyLock: privacyLockReducer,
+    privacyLock: persisted('privacyLock', privacyLockReducer, storage),
     onboarding: persisted('onboarding', onboardingReducer, storage),
     connection: create_connection_reducer(EDITION),
     [vostApi.reducerPath]: vostApi.reducer,

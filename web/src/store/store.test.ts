@@ -61,10 +61,11 @@ describe('persistence', () => {
     d(workshopActions.setShowInactive(true));
     d(updateActions.updateDetected({ version: '9.9.9', body: null, date: null }));
     d(privacyLockActions.revealBalances());
+    d(privacyLockActions.lockScreen());
     await first.persistor.flush();
 
     expect([...map.keys()].sort()).toEqual([
-      'persist:auth', 'persist:onboarding', 'persist:preferences', 'persist:printer', 'persist:settings',
+      'persist:auth', 'persist:onboarding', 'persist:preferences', 'persist:printer', 'persist:privacyLock', 'persist:settings',
     ]);
     expect(stored(map, 'persist:auth')).toEqual({ ...SESSION, activeCompanyId: 'branch-7' });
     expect(stored(map, 'persist:settings')).toEqual({
@@ -73,6 +74,7 @@ describe('persistence', () => {
     expect(stored(map, 'persist:preferences')).toEqual({ theme_mode: 'dark', timezone: 'Europe/Berlin' });
     expect(stored(map, 'persist:printer')).toEqual({ preferBle: true, savedDevice: null });
     expect(stored(map, 'persist:onboarding')).toEqual({ seenTours: ['dashboard'] });
+    expect(stored(map, 'persist:privacyLock')).toEqual({ screenLocked: true });
 
     const second = await started(storage);
     const s = second.store.getState();
@@ -85,6 +87,8 @@ describe('persistence', () => {
     expect(s.workshop.list.showInactive).toBe(false);
     expect(s.update.available).toBe(false);
     expect(s.privacyLock.balancesRevealed).toBe(false);
+    // The idle lock is kept.
+    expect(s.privacyLock.screenLocked).toBe(true);
   });
 
   it('writes the emptied session at sign-out', async () => {
@@ -148,7 +152,7 @@ describe('session reactions', () => {
     d(setActiveCompany(target));
     const s = store.getState();
     expect(s.auth.activeCompanyId).toBe(active);
-    expect(s.privacyLock).toEqual({
+    expect(s.privacyLock).toMatchObject({
       balancesRevealed: false, vaultUnlocked: false, reportsUnlocked: false, screenLocked: false, screenUnlockedAt: null,
     });
     expect(s.account.balancesVisibleOverride).toBeNull();

@@ -14,10 +14,12 @@ import type {
   Id,
   LaborRate,
   LaborRateBody,
+  LaborRateRecord,
   LegacyTrade,
   RiskRecompute,
   TradeSummary,
 } from '../../domain/records';
+import { laborRateOf } from '../../domain/records';
 
 export type { AccountNotesPage };
 
@@ -167,21 +169,21 @@ export const accountsApi = vostApi.injectEndpoints({
     }),
     listLaborRates: build.query<LaborRate[], Id>({
       query: (accountId) => `/accounts/${seg(accountId)}/labor-rates`,
-      transformResponse: data_of,
+      transformResponse: (answer: unknown) => (data_of<LaborRateRecord[] | undefined>(answer) ?? []).map(laborRateOf),
       providesTags: (_r, _e, accountId) => [tag('LaborRate', accountId), 'LaborRate'],
     }),
     createLaborRate: build.mutation<LaborRate, { accountId: Id; body: LaborRateBody }>({
       query: ({ accountId, body }) => ({ url: `/accounts/${seg(accountId)}/labor-rates`, method: 'POST', body }),
-      transformResponse: data_of,
+      transformResponse: (answer: unknown) => laborRateOf(data_of<LaborRateRecord>(answer)),
       invalidatesTags: (_r, _e, { accountId }) => [tag('LaborRate', accountId), tag('ProductKind', 'LIST')],
     }),
-    updateLaborRate: build.mutation<LaborRate, { accountId: Id; rateId: Id; body: Partial<LaborRateBody> }>({
+    updateLaborRate: build.mutation<LaborRate, { accountId: Id; rateId: Id; body: LaborRateBody }>({
       query: ({ accountId, rateId, body }) => ({
         url: `/accounts/${seg(accountId)}/labor-rates/${seg(rateId)}`,
         method: 'PUT',
         body,
       }),
-      transformResponse: data_of,
+      transformResponse: (answer: unknown) => laborRateOf(data_of<LaborRateRecord>(answer)),
       invalidatesTags: (_r, _e, { accountId }) => [tag('LaborRate', accountId)],
     }),
     deleteLaborRate: build.mutation<void, { accountId: Id; rateId: Id }>({

@@ -9,6 +9,7 @@ import type {
   CompanyMatch,
   Id,
   PinCheck,
+  PinResetTicket,
   PublicName,
   SubCompany,
   SubCompanyBody,
@@ -92,7 +93,7 @@ export const companiesApi = vostApi.injectEndpoints({
       query: (arg) => ({ url: '/company/balance-pin/verify', method: 'POST', body: arg }),
       transformResponse: data_of,
     }),
-    setBalancePin: build.mutation<void, { pin: string; current_pin?: string; reset_token?: string }>({
+    setBalancePin: build.mutation<void, { new_pin: string; current_pin?: string; reset_ticket?: string }>({
       query: (arg) => ({ url: '/company/balance-pin', method: 'PUT', body: arg }),
       transformResponse: nothing,
       invalidatesTags: COMPANY_INFO,
@@ -101,7 +102,7 @@ export const companiesApi = vostApi.injectEndpoints({
       query: () => ({ url: '/company/balance-pin/reset/request', method: 'POST' }),
       transformResponse: nothing,
     }),
-    verifyBalancePinResetCode: build.mutation<PinCheck, { code: string }>({
+    verifyBalancePinResetCode: build.mutation<PinResetTicket, { code: string }>({
       query: (arg) => ({ url: '/company/balance-pin/reset/verify', method: 'POST', body: arg }),
       transformResponse: data_of,
     }),

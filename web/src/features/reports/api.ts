@@ -12,8 +12,9 @@ import type {
   Id,
   IncomeExpense,
   OpeningBalance,
+  OpeningBalanceChange,
   ProfitLoss,
-  TrendPoint,
+  VaultTrend,
   VaultBalance,
   YearlySummary,
 } from '../../domain/records';
@@ -67,7 +68,7 @@ export const reportsApi = vostApi.injectEndpoints({
       transformResponse: data_of,
       providesTags: (_r, _e, year) => [tag('Vault', `PROFIT_LOSS_${year ?? 'ALL'}`)],
     }),
-    getVaultTrend: build.query<TrendPoint[], string>({
+    getVaultTrend: build.query<VaultTrend, string>({
       query: (period) => query_url('/vault/trend', [['period', period]]),
       transformResponse: data_of,
       providesTags: (_r, _e, period) => [tag('Vault', `TREND_${period.toUpperCase()}`)],
@@ -82,7 +83,7 @@ export const reportsApi = vostApi.injectEndpoints({
       transformResponse: data_of,
       providesTags: [tag('Vault', 'OPENING_BALANCE')],
     }),
-    setOpeningBalance: build.mutation<void, OpeningBalance>({
+    setOpeningBalance: build.mutation<void, OpeningBalanceChange>({
       query: (arg) => ({ url: '/vault/opening-balance', method: 'PUT', body: arg }),
       transformResponse: nothing,
       invalidatesTags: ['Vault', tag('Dashboard', 'STATS'), tag('Transaction', 'LIST')],

@@ -10,6 +10,9 @@ import {
 } from '../../domain/notificationPrefill';
 import { IS_ONLINE } from '../../edition';
 
+/** Why an opened notification led nowhere, told in a dialog. */
+export type ActivationNotice = 'noLinkedAccount' | 'subCompanyUnavailable';
+
 export interface NotificationState {
   source: 'notification' | null;
   notificationPrefill: WorkshopPrefill | null;
@@ -17,6 +20,7 @@ export interface NotificationState {
   crossCompanyPrefill: CrossCompanyPrefill | null;
   reportNotification: unknown;
   processedNotification: unknown;
+  activationNotice: ActivationNotice | null;
 }
 
 export const initialNotificationState: NotificationState = {
@@ -26,6 +30,7 @@ export const initialNotificationState: NotificationState = {
   crossCompanyPrefill: null,
   reportNotification: null,
   processedNotification: null,
+  activationNotice: null,
 };
 
 export interface SelectedNotificationPayload {
@@ -77,6 +82,12 @@ const notificationSlice = createSlice({
     },
     _closeProcessedNotification(state) {
       state.processedNotification = null;
+    },
+    _openActivationNotice(state, action: PayloadAction<ActivationNotice>) {
+      state.activationNotice = action.payload;
+    },
+    _closeActivationNotice(state) {
+      state.activationNotice = null;
     },
   },
 });

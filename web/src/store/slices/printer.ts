@@ -20,9 +20,11 @@ export interface SavedBleDevice {
 export interface PrinterState {
   preferBle: boolean;
   savedDevice: SavedBleDevice | null;
+  /** The dot width receipts are drawn for on stored printers: the last saved printer's, this run only. */
+  runDotWidth: number;
 }
 
-export const initialPrinterState: PrinterState = { preferBle: false, savedDevice: null };
+export const initialPrinterState: PrinterState = { preferBle: false, savedDevice: null, runDotWidth: 576 };
 
 /** Both fields survive a restart (`persist:printer`). */
 export const PRINTER_PERSISTED_KEYS = ['preferBle', 'savedDevice'] as const;
@@ -86,6 +88,12 @@ const printerSlice = createSlice({
     },
     setPreferBle(state, action: PayloadAction<boolean>) {
       state.preferBle = action.payload;
+    },
+    setRunDotWidth(state, action: PayloadAction<number>) {
+      state.runDotWidth = action.payload;
+    },
+    setBleFont(state, action: PayloadAction<'A' | 'B'>) {
+      if (state.savedDevice) state.savedDevice.fontTemplate = action.payload;
     },
   },
 });

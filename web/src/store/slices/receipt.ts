@@ -1,14 +1,25 @@
 import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
+import type { QueryFields } from '../../domain/transactionFilter';
 
 /** Receipts are drawn from receipt markup by default. */
 export const RECEIPT_MARKUP_MODE = 'receipt-markup';
 
+/**
+ * A transaction whose receipt the receipt host shows; `listQuery`, when given, is the query of the
+ * list page it was opened from (else any cached page of one account that holds it).
+ */
+export interface TransactionReceiptRequest {
+  id: string;
+  listQuery?: QueryFields | null;
+}
+
 export interface ReceiptState {
   renderMode: string;
   receiptMarkupDoc: string | null;
+  transactionReceipt: TransactionReceiptRequest | null;
 }
 
-export const initialReceiptState: ReceiptState = { renderMode: RECEIPT_MARKUP_MODE, receiptMarkupDoc: null };
+export const initialReceiptState: ReceiptState = { renderMode: RECEIPT_MARKUP_MODE, receiptMarkupDoc: null, transactionReceipt: null };
 
 const receiptSlice = createSlice({
   name: 'receipt',
@@ -21,6 +32,13 @@ const receiptSlice = createSlice({
       state.receiptMarkupDoc = action.payload;
     },
     clearReceiptData(state) {
+      state.receiptMarkupDoc = null;
+    },
+    openTransactionReceipt(state, action: PayloadAction<TransactionReceiptRequest>) {
+      state.transactionReceipt = action.payload;
+    },
+    closeTransactionReceipt(state) {
+      state.transactionReceipt = null;
       state.receiptMarkupDoc = null;
     },
   },

@@ -66,12 +66,19 @@ describe('live rates', () => {
 
 describe('receipt', () => {
   it('renders receipt markup by default and clears only the document', () => {
-    expect(initialReceiptState).toEqual({ renderMode: RECEIPT_MARKUP_MODE, receiptMarkupDoc: null });
+    expect(initialReceiptState).toEqual({ renderMode: RECEIPT_MARKUP_MODE, receiptMarkupDoc: null, transactionReceipt: null });
     const s = [receiptActions.setRenderMode('svg'), receiptActions.setReceiptMarkupDoc('[C]FİŞ'), receiptActions.clearReceiptData()].reduce(
       receiptReducer,
       initialReceiptState,
     );
-    expect(s).toEqual({ renderMode: 'svg', receiptMarkupDoc: null });
+    expect(s).toEqual({ renderMode: 'svg', receiptMarkupDoc: null, transactionReceipt: null });
+  });
+
+  it('keeps the transaction a receipt is open for until it is closed, then drops its document too', () => {
+    const request = { id: 'tx-1', listQuery: { account_id: 'a-1', page: 2 } };
+    const open = [receiptActions.openTransactionReceipt(request), receiptActions.setReceiptMarkupDoc('FİŞ')].reduce(receiptReducer, initialReceiptState);
+    expect(open).toMatchObject({ transactionReceipt: request, receiptMarkupDoc: 'FİŞ' });
+    expect(receiptReducer(open, receiptActions.closeTransactionReceipt())).toMatchObject({ transactionReceipt: null, receiptMarkupDoc: null });
   });
 });
 
@@ -91,9 +98,17 @@ describe('printer', () => {
 
   it('saving a device prefers Bluetooth; clearing drops both', () => {
     const s = printerReducer(initialPrinterState, printerActions.saveBleDevice(device));
-    expect(s).toEqual({ preferBle: true, savedDevice: device });
+    expect(s).toEqual({ preferBle: true, savedDevice: device, runDotWidth: 576 });
     expect(printerReducer(s, printerActions.clearBleDevice())).toEqual(initialPrinterState);
     expect(printerReducer(s, printerActions.setPreferBle(false)).preferBle).toBe(false);
+  });
+
+  it('changes the font of the kept device only, and keeps the run dot width apart', () => {
+    expect(printerReducer(initialPrinterState, printerActions.setBleFont('A'))).toEqual(initialPrinterState);
+    const s = printerReducer(printerReducer(initialPrinterState, printerActions.saveBleDevice(device)), printerActions.setBleFont('B'));
+    expect(s.savedDevice?.fontTemplate).toBe('B');
+    expect(printerReducer(s, printerActions.setRunDotWidth(832)).runDotWidth).toBe(832);
+    expect(printerReducer(s, printerActions.clearBleDevice()).runDotWidth).toBe(576);
   });
 
   it('turns the saved device into the local printer configuration', () => {

@@ -1,0 +1,247 @@
+// The transaction wizard in Chromium against the real brenvika-api and PostgreSQL: F2 through the
+// picker to the grid, two valid gold rows of three saved with Ctrl+Enter and the receipt opened,
+// F2 inside the grid adding a row, and a refused save that keeps the grid.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { screen_tests, timeout } from './lib/screen.mjs';
+
+const h = screen_tests();
+
+async function account(name, type = 'CUSTOMER') {
+  // The service has no operation that makes an account yet.
+  return h.backend.sql(`INSERT INTO accounts (company_id, name, type) VALUES ('${h.company.id}', '${name}', '${type}') RETURNING id`);
+}
+
+/** F2 on the home page, the account and a type (by default "Altın Alındı") in the picker: the grid. */
+async function open_grid(name, { type = 'Altın Alındı', now } = {}) {
+  const opened = await h.open('OWNER', { route: '/', ...(now ? { now } : {}) });
+  const { page } = opened;
+  page.setDefaultTimeout(15_000);
+  await page.keyboard.press('F2');
+  const picker = page.locator('[data-dialog="wizard-picker"]');
+  await picker.getByRole('combobox').first().click();
+  await page.getByPlaceholder('Hesap ara...').fill(name);
+  await page.getByRole('option', { name }).click();
+  await picker.getByRole('combobox').nth(1).click();
+  await (type ? page.getByRole('option', { name: type, exact: true }) : page.getByRole('option').first()).click();
+  const grid = page.locator('[data-slot="wizard-grid"]');
+  await grid.waitFor();
+  return { ...opened, grid };
+}
+
+const cell = (grid, row, field) => grid.locator('[data-slot="wizard-row"]').nth(row).locator(`[data-field="${field}"]`);
+
+/** Waits until the focus is in the cell "row:field". */
+async function focused(page, where) {
+  await page.waitForFunction((w) => {
+    const el = document.activeElement;
+    return `${el?.getAttribute('data-nav-row')}:${el?.getAttribute('data-field')}` === w;
+  }, where);
+}
+
+async function type_row(grid, row, values) {
+  for (const [field, text] of Object.entries(values)) {
+    await cell(grid, row, field).focus();
+    // A focused cell selects its text on the next frame; typing starts after it.
+    await grid.page().evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    await cell(grid, row, field).pressSequentially(text);
+  }
+}
+
+describe('the transaction wizard', { skip: h.skip, timeout }, () => {
+  it('F2 leads through the picker to the grid, F2 there adds rows, Ctrl+Enter sends the two valid of three and opens the receipt', async () => {
+    const id = await account('Sihirbaz Müşteri');
+    const { page, context, errors, missing, grid } = await open_grid('Sihirbaz Müşteri');
+    assert.equal(await grid.locator('[data-slot="wizard-row"]').count(), 1);
+    await type_row(grid, 0, { productName: 'Bilezik', weightGrams: '10', millesimal: '916', quantity: '2', laborValue: '10' });
+    await page.keyboard.press('F2');
+    await page.keyboard.press('F2');
+    assert.equal(await grid.locator('[data-slot="wizard-row"]').count(), 3);
+    assert.equal(await page.locator('[data-dialog="wizard-picker"]').count(), 0);
+    await focused(page, '2:productName');
+    await type_row(grid, 1, { productName: 'Yüzük', weightGrams: '5', millesimal: '585', quantity: '1', laborValue: '5' });
+    await type_row(grid, 2, { productName: 'Küpe', weightGrams: '3' });
+    assert.deepEqual(await grid.locator('[data-slot="wizard-row"]').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-valid'))), ['true', 'true', 'false']);
+    const sent = [];
+    page.on('request', (r) => {
+      if (r.url().endsWith('/transactions/bulk')) sent.push(JSON.parse(r.postData()));
+    });
+    await page.keyboard.press('Control+Enter');
+    await page.getByText('2 kalem işlem kaydedildi.').waitFor();
+    await page.locator('[data-dialog="receipt"]').waitFor();
+    assert.equal(await grid.count(), 0);
+    assert.deepEqual(
+      sent.map((body) => body.transactions.map((tx) => [tx.account_id, tx.type, tx.lines.map((l) => [l.product_name, l.weight_grams, l.quantity])])),
+      [[[id, 'GOLD_RECEIVED', [['Bilezik', 10, 2], ['Yüzük', 5, 1]]]]],
+    );
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+
+  it('Düzenle on a list row opens its rows in the grid, and saving replaces it on the service', async () => {
+    const id = await account('Düzen Müşteri');
+    const r = await fetch(`${h.backend.apiUrl}/transactions`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${h.company.sessions.OWNER.token}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({
+        type: 'GOLD_RECEIVED',
+        account_id: id,
+        lines: [{ line_type: 'GOLD', direction: 'IN', product_name: 'Bilezik', weight_grams: 10, millesimal_fineness: 916 }],
+      }),
+    });
+    assert.equal(r.status, 201);
+    const tx = (await r.json()).data;
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/transactions' });
+    page.setDefaultTimeout(15_000);
+    const row = page.locator('[data-slot="transaction-row"]').filter({ hasText: 'Düzen Müşteri' });
+    await row.click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Düzenle' }).click();
+    const grid = page.locator('[data-slot="wizard-grid"]');
+    await grid.waitFor();
+    assert.equal(await cell(grid, 0, 'productName').inputValue(), 'Bilezik');
+    // A click selects what the cell holds, so typing replaces it.
+    await cell(grid, 0, 'weightGrams').click();
+    await grid.page().evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    await cell(grid, 0, 'weightGrams').pressSequentially('12');
+    const sent = [];
+    page.on('request', (q) => {
+      if (q.url().endsWith('/transactions/bulk')) sent.push(JSON.parse(q.postData()));
+    });
+    await page.keyboard.press('Control+Enter');
+    await page.getByText('İşlem güncellendi (1 kalem).').waitFor();
+    assert.deepEqual(
+      sent.map((b) => b.transactions.map((t) => [t.replace_transaction_id, t.lines.map((l) => l.weight_grams)])),
+      [[[tx.id, [12]]]],
+    );
+    const left = await h.backend.sql(`SELECT count(*) FROM transactions WHERE id = '${tx.id}' AND deleted_at IS NULL`);
+    assert.equal(String(left).trim(), '0');
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+
+  it('next-week entry on a workshop account is closed on a Friday and sent on a Saturday', async () => {
+    await account('Cuma Atölye', 'WORKSHOP');
+    const friday = await open_grid('Cuma Atölye', { type: null, now: '2026-12-18T10:00:00+03:00' });
+    assert.equal(await friday.grid.locator('[data-slot="wizard-next-week"]').isDisabled(), true);
+    await friday.context.close();
+
+    await account('Cumartesi Atölye', 'WORKSHOP');
+    const { page, context, grid } = await open_grid('Cumartesi Atölye', { type: 'Altın Verildi', now: '2026-12-19T10:00:00+03:00' });
+    const toggle = grid.locator('[data-slot="wizard-next-week"]');
+    await toggle.click();
+    assert.equal(await toggle.getAttribute('aria-checked'), 'true');
+    await type_row(grid, 0, { productName: 'Bilezik', weightGrams: '10', millesimal: '916' });
+    const sent = [];
+    page.on('request', (q) => {
+      if (q.url().endsWith('/transactions/bulk')) sent.push(JSON.parse(q.postData()));
+    });
+    await page.keyboard.press('Control+Enter');
+    await page.getByText('1 kalem işlem kaydedildi.').waitFor();
+    assert.deepEqual(sent.map((b) => b.transactions.map((t) => t.for_next_week)), [[true]]);
+    await context.close();
+  });
+
+  it('the calculator takes the rows on screen off the account’s fine-gold debt and writes the gross to weigh into a new row', async () => {
+    const id = await account('Borçlu Müşteri');
+    const r = await fetch(`${h.backend.apiUrl}/transactions`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${h.company.sessions.OWNER.token}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ type: 'GOLD_GIVEN', account_id: id, lines: [{ line_type: 'GOLD', direction: 'OUT', product_name: 'Has', weight_grams: 20, millesimal_fineness: 1000 }] }),
+    });
+    assert.equal(r.status, 201, await r.text());
+    const { page, context, errors, missing, grid } = await open_grid('Borçlu Müşteri');
+    await type_row(grid, 0, { productName: 'Bilezik', weightGrams: '10', millesimal: '916' });
+    await grid.locator('[data-slot="wizard-calculator"]').click();
+    await page.getByRole('tab', { name: 'Has Borç' }).click();
+    await page.locator('[data-slot="calc-remaining"]', { hasText: /10,84/ }).waitFor();
+    await page.locator('[data-field="calc-target"]').fill('5');
+    await page.getByRole('button', { name: '750', exact: true }).click();
+    await page.locator('[data-slot="calc-gross"]', { hasText: /6,67/ }).waitFor();
+    await page.getByRole('button', { name: 'Miktara Uygula' }).click();
+    await page.getByText('Miktara uygulandı').waitFor();
+    assert.deepEqual([await cell(grid, 1, 'weightGrams').inputValue(), await cell(grid, 1, 'millesimal').inputValue()], ['6,67', '750']);
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+
+  it('number cells refuse letters, minus signs, extra decimals and figures past their limit; the description is cut', async () => {
+    await account('Girdi Müşteri');
+    const { page, context, grid } = await open_grid('Girdi Müşteri');
+    const seen = [];
+    for (const [field, typed] of [
+      ['weightGrams', 'abc'],
+      ['weightGrams', '-5'],
+      ['weightGrams', '1,23456'],
+      ['weightGrams', '12345678901234567890'],
+      ['millesimal', '1001'],
+      ['quantity', '2,5'],
+    ]) {
+      await cell(grid, 0, field).focus();
+      await page.keyboard.press('Control+A');
+      await page.keyboard.press('Delete');
+      await page.keyboard.insertText(typed);
+      seen.push([field, typed, await cell(grid, 0, field).inputValue()]);
+    }
+    assert.deepEqual(
+      seen.filter(([, , shown]) => shown !== ''),
+      [],
+    );
+    await cell(grid, 0, 'description').focus();
+    await page.keyboard.insertText('x'.repeat(10_000));
+    assert.equal((await cell(grid, 0, 'description').inputValue()).length, 1000);
+    // Left, the number cells still hold nothing: no half-read figure was kept.
+    assert.deepEqual(await Promise.all(['weightGrams', 'millesimal', 'quantity'].map((f) => cell(grid, 0, f).inputValue())), ['', '', '']);
+    await context.close();
+  });
+
+  it('Enter walks the cells of a row and adds a row after the last', async () => {
+    await account('Enter Müşteri');
+    const { page, context, errors, missing, grid } = await open_grid('Enter Müşteri');
+    await cell(grid, 0, 'productName').click();
+    for (const expected of ['0:weightGrams', '0:millesimal', '0:quantity', '0:laborValue', '1:productName']) {
+      await page.keyboard.press('Enter');
+      await focused(page, expected);
+    }
+    assert.equal(await grid.locator('[data-slot="wizard-row"]').count(), 2);
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+
+  it('a save the service refuses with details toasts them joined and keeps the grid as it was', async () => {
+    await account('Red Müşteri');
+    const { page, context, grid } = await open_grid('Red Müşteri');
+    await page.route('**/transactions/bulk', (route) =>
+      route.fulfill({
+        status: 422,
+        contentType: 'application/json',
+        body: JSON.stringify({ error: { code: 'VALIDATION_ERROR', message: 'refused', details: [{ message: 'a' }, { message: 'b' }] } }),
+      }),
+    );
+    await type_row(grid, 0, { productName: 'Bilezik', weightGrams: '10', millesimal: '916' });
+    await page.keyboard.press('Control+Enter');
+    await page.getByText('a, b', { exact: true }).waitFor();
+    assert.equal(await grid.count(), 1);
+    assert.equal(await cell(grid, 0, 'productName').inputValue(), 'Bilezik');
+    await context.close();
+  });
+
+  it('without a valid row nothing is sent; Escape on a row with data asks before leaving', async () => {
+    await account('Boş Müşteri');
+    const { page, context, grid } = await open_grid('Boş Müşteri');
+    let sent = 0;
+    await page.route('**/transactions/bulk', (route) => {
+      sent += 1;
+      return route.continue();
+    });
+    await type_row(grid, 0, { productName: 'Küpe' });
+    await page.keyboard.press('Control+Enter');
+    await page.getByText('En az 1 geçerli satır gerekli.').waitFor();
+    assert.equal(sent, 0);
+    await page.keyboard.press('Escape');
+    await page.getByText('Kaydedilmemiş veriler var').waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByText('Kaydedilmemiş veriler var').waitFor({ state: 'detached' });
+    assert.equal(await grid.count(), 1);
+    await context.close();
+  });
+});

@@ -1,0 +1,583 @@
+import { skipToken } from '@reduxjs/toolkit/query';
+import { Trash2 } from 'lucide-react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { error_message } from '../../../api';
+import { useGetUserPreferencesQuery } from '../../../api/endpoints/preferences';
+import { NumberCell } from '../../../components/NumberCell';
+import { isoWeekOfInstant } from '../../../domain/isoWeek';
+import { currencySymbol, formatAmount, formatGrams, formatNumber } from '../../../domain/numberFormat';
+import { companyTimeZone } from '../../../domain/timeZone';
+import { play_sound } from '../../../sound/sounds';
+import { useAppDispatch, useAppSelector, useAppStore } from '../../../store/hooks';
+import { preferencesOf } from '../../../store/slices/preferences';
+import { receiptActions } from '../../../store/slices/receipt';
+import { transactionActions } from '../../../store/slices/transaction';
+import { Badge } from '../../../ui/badge';
+import { Button } from '../../../ui/button';
+import { ConfirmDialog } from '../../../ui/confirm-dialog';
+import { TextInput } from '../../../ui/input';
+import { Kbd } from '../../../ui/kbd';
+import { NativeSelect } from '../../../ui/native-select';
+import { Spinner } from '../../../ui/spinner';
+import { Switch } from '../../../ui/switch';
+import { show_error_toast, show_toast } from '../../../ui/toast';
+import { useGetAccountQuery, useListAccountsQuery } from '../../accounts';
+import { useMarkProcessedMutation } from '../../notifications';
+import { useBulkCreateTransactionsMutation, useGetLookupsQuery } from '../../transactions';
+import { buildBulkTransactions } from '../rules/bulkRequest';
+import { figure, isRowBlank, isRowValid, newEntryRow, readFigure, rowFineGrams, rowLaborGrams, type EntryRow } from '../rules/entryRow';
+import {
+  applyEdit,
+  columnsOf,
+  currencyOptions,
+  enterOrder,
+  forexValue,
+  gridTotals,
+  hasCashDeal,
+  layoutOf,
+  offeredCurrency,
+  showsTotal,
+  type Column,
+  type Layout,
+} from '../rules/layout';
+import { activeRowIndex } from '../rules/calculator';
+import { isCompanySaturday } from '../rules/nextWeek';
+import { gridTypeOptions } from '../rules/typeOptions';
+import { Calculator } from './Calculator';
+import { useTypeLabel } from './useTypeLabel';
+
+const CURRENCY = 'currency';
+const PRODUCT = 'productName';
+const DEAL = 'skipCounterLine';
+const SIGMA = 'Σ';
+const FIRE = new Set(['WORKSHOP_FIRE_LOSS', 'WORKSHOP_FIRE_RECOVERY']);
+
+type Edit = (id: string, updates: Partial<EntryRow>) => void;
+
+function selectOnFocus(e: React.FocusEvent<HTMLInputElement>) {
+  const el = e.currentTarget;
+  // The mouse release of the click that focused the cell would undo the selection.
+  el.dataset.swallowMouseUp = 'true';
+  // Selecting takes the focus in Chromium: only while the cell still has it.
+  requestAnimationFrame(() => {
+    if (document.activeElement === el) el.select();
+  });
+}
+
+function swallowMouseUp(e: React.MouseEvent<HTMLInputElement>) {
+  const el = e.currentTarget;
+  if (el.dataset.swallowMouseUp !== 'true') return;
+  delete el.dataset.swallowMouseUp;
+  e.preventDefault();
+}
+
+const grams = (value: { toFixed: () => string }) => (figureOf(value) > 0 ? formatGrams(value.toFixed()) : '—');
+const figureOf = (value: { toFixed: () => string }) => Number(value.toFixed());
+
+function shownValue(row: EntryRow, layout: Layout, base: string): string {
+  switch (layout) {
+    case 'spot':
+      return figure(row.amountTl).gt(0) ? formatAmount(figure(row.amountTl).toFixed(), base) : '—';
+    case 'cashToGold':
+    case 'forexToGold':
+      return figure(row.weightGrams).gt(0) ? `${formatNumber(figure(row.weightGrams).toFixed())} g` : '—';
+    case 'goldToCash':
+      return figure(row.amountTl).gt(0) ? `${formatNumber(figure(row.amountTl).toFixed())} ₺` : '—';
+    case 'goldToForex':
+    case 'cashAndForex':
+      return figure(row.amountForex).gt(0) ? `${formatNumber(figure(row.amountForex).toFixed())} ${row.currency}` : '—';
+    case 'forex':
+    case 'forexAndCash': {
+      const value = forexValue(row);
+      return value.gt(0) ? formatAmount(value.toFixed(), base) : '—';
+    }
+    default:
+      return '—';
+  }
+}
+
+const GridRow = memo(function GridRow({
+  row,
+  index,
+  layout,
+  columns,
+  base,
+  onEdit,
+  onDelete,
+}: {
+  row: EntryRow;
+  index: number;
+  layout: Layout;
+  columns: Column[];
+  base: string;
+  onEdit: Edit;
+  onDelete: (id: string) => void;
+}) {
+  const { t } = useTranslation();
+  const order: string[] = enterOrder(layout);
+  const nav = (field: string) => ({ 'data-nav-row': index, 'data-nav-col': order.indexOf(field) });
+  const currencyNav = nav(CURRENCY);
+  const productNav = nav(PRODUCT);
+  const dealNav = nav(DEAL);
+  const fine = rowFineGrams(row);
+  const labour = rowLaborGrams(row);
+  return (
+    <tr data-slot="wizard-row" data-valid={isRowValid(row) ? 'true' : 'false'} className="bv-wizard-row">
+      <td className="bv-wizard-rownum">{index + 1}</td>
+      {columns.map((c) => {
+        if (c.kind === 'shown') {
+          const text =
+            c.shown === 'fine'
+              ? grams(fine)
+              : c.shown === 'laborFine'
+                ? grams(labour)
+                : c.shown === 'totalFine'
+                  ? grams(fine.plus(labour))
+                  : c.shown === 'laborKind'
+                    ? row.laborMode === 'cm' ? 'CM' : 'MM'
+                    : shownValue(row, layout, base);
+          return (
+            <td key={c.head} data-cell={c.shown} className="bv-wizard-shown">
+              {text}
+            </td>
+          );
+        }
+        if (c.input === 'number') {
+          const l = c.limits;
+          return (
+            <td key={c.field}>
+              <NumberCell
+                aria-label={t(c.head, { symbol: currencySymbol(base) })}
+                data-field={c.field}
+                value={readFigure(row[c.field])?.toNumber() ?? null}
+                onValueChange={(v) => onEdit(row.id, { [c.field]: v === null ? '' : String(v) })}
+                decimals={l?.decimals}
+                grouping={l?.grouping}
+                alwaysShowDecimals={l?.fixed}
+                isAllowed={(v) => v === null || l?.max === undefined || v <= l.max}
+                onFocus={selectOnFocus}
+                onMouseUp={swallowMouseUp}
+                {...nav(c.field)}
+              />
+            </td>
+          );
+        }
+        if (c.input === 'currency') {
+          return (
+            <td key={c.field}>
+              <NativeSelect
+                aria-label={t(c.head)}
+                data-field="currency"
+                value={row.currency}
+                onChange={(e) => onEdit(row.id, { currency: e.target.value })}
+                {...currencyNav}
+              >
+                {currencyOptions(base).map((code) => (
+                  <option key={code} value={code}>
+                    {code}
+                  </option>
+                ))}
+              </NativeSelect>
+            </td>
+          );
+        }
+        return (
+          <td key={c.field}>
+            <TextInput
+              aria-label={t(c.head)}
+              data-field="productName"
+              value={row.productName}
+              maxLength={200}
+              onChange={(e) => onEdit(row.id, { productName: e.target.value })}
+              onFocus={selectOnFocus}
+                onMouseUp={swallowMouseUp}
+              {...productNav}
+            />
+          </td>
+        );
+      })}
+      {hasCashDeal(layout) && (
+        <td>
+          <input
+            type="checkbox"
+            aria-label={t('transaction:cashDealShort')}
+            title={t('transaction:cashDealHint')}
+            checked={row.skipCounterLine}
+            onChange={(e) => onEdit(row.id, { skipCounterLine: e.target.checked })}
+            {...dealNav}
+          />
+        </td>
+      )}
+      <td>
+        <TextInput
+          aria-label={t('common:description')}
+          data-field="description"
+          data-nav-row={index}
+          placeholder={t('workshops:descriptionPlaceholder')}
+          value={row.description}
+          maxLength={1000}
+          onChange={(e) => onEdit(row.id, { description: e.target.value })}
+          onFocus={selectOnFocus}
+                onMouseUp={swallowMouseUp}
+        />
+      </td>
+      <td>
+        <Button variant="ghost" size="icon" aria-label={t('common:delete')} onClick={() => onDelete(row.id)} tabIndex={-1}>
+          <Trash2 aria-hidden />
+        </Button>
+      </td>
+    </tr>
+  );
+});
+
+function TotalsLine({ rows, layout, base }: { rows: EntryRow[]; layout: Layout; base: string }) {
+  const { t } = useTranslation();
+  const totals = useMemo(() => gridTotals(rows, layout), [rows, layout]);
+  const g = (v: typeof totals.fine) => (showsTotal(v) ? formatGrams(v.toFixed()) : '—');
+  const parts: string[] = [];
+  if (layout === 'goldLabour' || layout === 'goldPlain' || layout === 'spot') {
+    parts.push(g(totals.weight), g(totals.fine));
+    if (layout !== 'goldPlain') parts.push(g(totals.labour), g(totals.fine.plus(totals.labour)));
+  }
+  if (layout === 'spot' || layout === 'cash' || layout === 'cashToGold') parts.push(showsTotal(totals.amount) ? formatAmount(totals.amount.toFixed(), base) : '—');
+  if (layout === 'cashToGold' || layout === 'goldToCash' || layout === 'forexToGold' || layout === 'goldToForex' || layout === 'expense') parts.push(g(totals.fine));
+  if (layout === 'goldToCash') parts.push(showsTotal(totals.amount) ? formatAmount(totals.amount.toFixed(), base) : '—');
+  for (const c of totals.currencies) {
+    const forex = showsTotal(c.forex) ? `${c.currency} ${formatNumber(c.forex.toFixed())}` : `${c.currency} —`;
+    const withBase = layout === 'forex' || layout === 'forexAndCash' || layout === 'cashAndForex';
+    parts.push(withBase ? `${forex} · ${showsTotal(c.base) ? formatAmount(c.base.toFixed(), base) : '—'}` : forex);
+  }
+  return (
+    <div data-slot="wizard-totals" data-tour="entry.totals" className="bv-wizard-totals">
+      <span>{`${SIGMA} ${t('transaction:total')}`}</span>
+      {parts.map((p, i) => (
+        <span key={i}>{p}</span>
+      ))}
+    </div>
+  );
+}
+
+/** Some popover list (a box's options) is open: Escape belongs to it. */
+function listOpen(): boolean {
+  return document.querySelector('[data-radix-popper-content-wrapper]') !== null;
+}
+
+export interface EntryGridProps {
+  accountId: string;
+  txType: string;
+  txLabel: string;
+  baseCurrency: string;
+  onLeave: () => void;
+  /** After a successful save, before the wizard closes. */
+  onSaved?: () => void;
+}
+
+/** The full-screen entry grid: rows of one type, saved together. */
+export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency, onLeave, onSaved }: EntryGridProps) {
+  const { t } = useTranslation();
+  const dispatch = useAppDispatch();
+  const store = useAppStore();
+  const typeLabel = useTypeLabel(baseCurrency);
+  const rows = useAppSelector((s) => s.transaction.batch.rows) as unknown as EntryRow[];
+  const batch = useAppSelector((s) => s.transaction.batch);
+  const replaceTransactionId = useAppSelector((s) => s.transaction.wizard.replaceTransactionId);
+  const zone = companyTimeZone(useAppSelector((s) => preferencesOf(s.preferences)));
+  const editing = !!replaceTransactionId;
+  const { data: lookups } = useGetLookupsQuery();
+  const { data: account } = useGetAccountQuery(accountId || skipToken);
+  const { data: preferences } = useGetUserPreferencesQuery();
+  const [bulkCreate] = useBulkCreateTransactionsMutation();
+  const [markProcessed] = useMarkProcessedMutation();
+  const type = rows[0]?.txType ?? txType;
+  const layout = layoutOf(type);
+  const columns = useMemo(() => columnsOf(layout), [layout]);
+  const fire = FIRE.has(type);
+  const { data: systemExpense } = useListAccountsQuery(fire ? { type: 'EXPENSE', isSystem: true } : skipToken);
+  const [fireExpense, setFireExpense] = useState(true);
+  const [nextWeek, setNextWeek] = useState(false);
+  const workshop = account?.type === 'WORKSHOP';
+  const saturday = isCompanySaturday(Date.now(), zone);
+  const [saving, setSaving] = useState(false);
+  const [confirmLeave, setConfirmLeave] = useState(false);
+  const typeOptions = useMemo(() => (lookups ? gridTypeOptions(lookups, account?.type, txType) : []), [lookups, account?.type, txType]);
+
+  useEffect(() => {
+    if (rows.length === 0) dispatch(transactionActions._setBatchRows([newEntryRow(accountId, txType)] as never));
+  }, [rows.length, accountId, txType, dispatch]);
+
+  // A row in a currency the cell does not offer (the base one, say) moves to the first offered.
+  const hasCurrency = columns.some((c) => c.kind === 'input' && c.input === 'currency');
+  useEffect(() => {
+    if (!hasCurrency) return;
+    for (const r of rows) {
+      const offered = offeredCurrency(r.currency, baseCurrency);
+      if (offered !== r.currency) dispatch(transactionActions._updateBatchRow({ id: r.id, updates: { currency: offered } }));
+    }
+  }, [rows, hasCurrency, baseCurrency, dispatch]);
+
+  // The keyboard handler is registered once; it reads the latest of these. Rows are read from the
+  // store itself: keystrokes can come faster than renders.
+  const currentRows = useCallback(() => store.getState().transaction.batch.rows as unknown as EntryRow[], [store]);
+  const latest = useRef({ type, confirmLeave, editing });
+  latest.current = { type, confirmLeave, editing };
+  const savingRef = useRef(false);
+  const pendingFocus = useRef<number | null>(null);
+
+  const onEdit = useCallback<Edit>(
+    (id, updates) => {
+      const row = currentRows().find((r) => r.id === id);
+      if (!row) return;
+      const { row: next, sound } = applyEdit(row, updates);
+      dispatch(transactionActions._updateBatchRow({ id, updates: next as never }));
+      if (sound) play_sound(sound);
+    },
+    [dispatch, currentRows],
+  );
+  const onDelete = useCallback(
+    (id: string) => dispatch(transactionActions._deleteBatchRow({ id, fallback: newEntryRow(accountId, latest.current.type) as never })),
+    [dispatch, accountId],
+  );
+  const addRow = useCallback(() => {
+    pendingFocus.current = currentRows().length;
+    dispatch(transactionActions.addBatchRow(newEntryRow(accountId, latest.current.type) as never));
+  }, [dispatch, accountId, currentRows]);
+  // A calculator result goes into the last blank row, or into a new one.
+  const applyToActiveRow = useCallback(
+    (updates: Partial<EntryRow>) => {
+      const index = activeRowIndex(currentRows());
+      const target = currentRows()[index];
+      if (target) onEdit(target.id, updates);
+      else dispatch(transactionActions.addBatchRow(applyEdit(newEntryRow(accountId, latest.current.type), updates).row as never));
+      show_toast('success', t('transaction:appliedToRow'));
+    },
+    [currentRows, onEdit, dispatch, accountId, t],
+  );
+  const resetRows = useCallback(() => {
+    pendingFocus.current = 0;
+    dispatch(transactionActions._setBatchRows([newEntryRow(accountId, latest.current.type)] as never));
+  }, [dispatch, accountId]);
+
+  const gridRef = useRef<HTMLDivElement>(null);
+  const focusCell = useCallback((row: number, col: number): boolean => {
+    const el = gridRef.current?.querySelector<HTMLElement>(`[data-nav-row="${row}"][data-nav-col="${col}"]`);
+    el?.focus();
+    return !!el;
+  }, []);
+  useEffect(() => {
+    if (pendingFocus.current === null) return;
+    const row = pendingFocus.current;
+    pendingFocus.current = null;
+    if (!focusCell(row, 0)) gridRef.current?.querySelector<HTMLElement>(`[data-nav-row="${row}"]`)?.focus();
+  }, [rows, focusCell]);
+
+  const leave = useCallback(() => {
+    if (currentRows().some((r) => !isRowBlank(r))) setConfirmLeave(true);
+    else onLeave();
+  }, [onLeave, currentRows]);
+
+  const save = useCallback(async () => {
+    if (savingRef.current) return;
+    const { type: current, editing: isEdit } = latest.current;
+    const all = currentRows();
+    const valid = all.filter(isRowValid);
+    if (valid.length === 0) {
+      show_toast('error', t('transaction:needOneValidRow'));
+      return;
+    }
+    savingRef.current = true;
+    setSaving(true);
+    const week = batch.weekNumber && batch.weekYear ? { week: batch.weekNumber, year: batch.weekYear } : isoWeekOfInstant(Date.now(), zone);
+    const transactions = buildBulkTransactions(valid, current, accountId, {
+      fireExpense,
+      systemExpenseAccountId: systemExpense?.[0]?.id ?? null,
+      replaceTransactionId,
+      fromNotification: batch.fromNotification,
+      accountName: account?.name,
+      forNextWeek: workshop && nextWeek && isCompanySaturday(Date.now(), zone),
+      week,
+    });
+    const result = await bulkCreate({ transactions });
+    if ('error' in result) {
+      show_error_toast(result.error, error_message(result.error, t('transaction:saveFailed')));
+      savingRef.current = false;
+      setSaving(false);
+      return;
+    }
+    const count = valid.length;
+    show_toast('success', isEdit ? t('transaction:txUpdatedItems', { count }) : t('transaction:itemsSaved', { count }));
+    if (batch.fromNotification && batch.notificationId) void markProcessed({ id: batch.notificationId, ref: t('transaction:itemsRef', { count }) });
+    if (!isEdit) dispatch(transactionActions.recordTransactionSaved({ accountId, rowCount: count }));
+    const first = result.data[0];
+    if (first && preferences?.receipt_preview_after_save !== false) dispatch(receiptActions.openTransactionReceipt({ id: first.id }));
+    onSaved?.();
+    savingRef.current = false;
+    dispatch(transactionActions.closeWizard());
+  }, [t, batch, zone, accountId, fireExpense, systemExpense, replaceTransactionId, account?.name, bulkCreate, markProcessed, preferences, dispatch, onSaved, currentRows, workshop, nextWeek]);
+  const saveRef = useRef(save);
+  saveRef.current = save;
+  const leaveRef = useRef(leave);
+  leaveRef.current = leave;
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') {
+        if (listOpen()) return;
+        e.preventDefault();
+        e.stopPropagation();
+        if (latest.current.confirmLeave) setConfirmLeave(false);
+        else leaveRef.current();
+        return;
+      }
+      if (latest.current.confirmLeave) return;
+      if (e.key === 'F2') {
+        e.preventDefault();
+        if (!e.repeat) addRow();
+        return;
+      }
+      if (e.key === 'F5') {
+        e.preventDefault();
+        if (!e.repeat) resetRows();
+        return;
+      }
+      if (e.key !== 'Enter') return;
+      if (e.ctrlKey || e.metaKey) {
+        e.preventDefault();
+        if (e.repeat || savingRef.current) return;
+        const focused = document.activeElement;
+        if (focused instanceof HTMLElement && focused !== document.body && gridRef.current?.contains(focused)) {
+          focused.blur();
+          requestAnimationFrame(() => void saveRef.current());
+        } else void saveRef.current();
+        return;
+      }
+      if (e.shiftKey) return;
+      const el = e.target instanceof HTMLElement ? e.target : null;
+      if (!el || !gridRef.current?.contains(el) || el.dataset.navCol === undefined) return;
+      e.preventDefault();
+      const row = Number(el.dataset.navRow);
+      const col = Number(el.dataset.navCol);
+      if (focusCell(row, col + 1) || focusCell(row + 1, 0)) return;
+      addRow();
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [addRow, resetRows, focusCell]);
+
+  const changeType = (code: string) => {
+    for (const r of currentRows()) dispatch(transactionActions._updateBatchRow({ id: r.id, updates: { txType: code } }));
+  };
+
+  const validCount = rows.filter(isRowValid).length;
+  const symbol = currencySymbol(baseCurrency);
+  const label = lookups ? typeLabel(type, txLabel) : txLabel;
+
+  return (
+    <div data-slot="wizard-grid" className="bv-wizard-grid" role="dialog" aria-modal="true" aria-label={label} ref={gridRef} data-saving={saving ? 'true' : 'false'}>
+      <header className="bv-wizard-header">
+        <div data-tour="entry.identity" className="bv-wizard-identity">
+          <Button variant="ghost" onClick={leave} title={t('workshops:backEsc')} disabled={saving}>
+            {t('transaction:back')}
+          </Button>
+          <strong data-slot="wizard-account">{accountId ? (account?.name ?? '') : t('glossary:vault')}</strong>
+          {editing && <Badge variant="secondary">{t('transaction:editing')}</Badge>}
+        </div>
+        <div data-tour="entry.typeChange">
+          {typeOptions.length > 1 ? (
+            <NativeSelect aria-label={t('glossary:transactionType')} value={type} onChange={(e) => changeType(e.target.value)} disabled={saving}>
+              {typeOptions.map((code) => (
+                <option key={code} value={code}>
+                  {typeLabel(code)}
+                </option>
+              ))}
+            </NativeSelect>
+          ) : (
+            <Badge data-slot="wizard-type">{label}</Badge>
+          )}
+        </div>
+        {workshop && (
+          <label className="bv-wizard-switch" title={t('transaction:saturdayOnly')}>
+            <Switch
+              data-slot="wizard-next-week"
+              checked={nextWeek && saturday}
+              onCheckedChange={setNextWeek}
+              disabled={!saturday || saving}
+            />
+            {t('transaction:nextWeekEntry')}
+          </label>
+        )}
+        <div className="bv-wizard-actions">
+          {((layout === 'goldLabour' || layout === 'goldPlain') || layout === 'expense') && (
+            <Calculator accountId={accountId} type={type} rows={rows} onApply={applyToActiveRow} />
+          )}
+          <Button variant="outline" onClick={addRow} data-tour="entry.addRow" disabled={saving}>
+            {t('transaction:add')} <Kbd>F2</Kbd>
+          </Button>
+          {!editing && (
+            <Button variant="outline" onClick={resetRows} title={t('transaction:resetF5')} disabled={saving}>
+              <Kbd>F5</Kbd>
+            </Button>
+          )}
+          <Button data-slot="wizard-save" data-tour="entry.submit" onClick={() => void save()} disabled={saving || validCount === 0}>
+            {editing ? t('transaction:updateCount', { count: validCount }) : t('transaction:saveCount', { count: validCount })} <Kbd>Ctrl + ↵</Kbd>
+          </Button>
+        </div>
+      </header>
+      {fire && (
+        <div role="status" data-tone={type === 'WORKSHOP_FIRE_LOSS' ? 'warning' : 'success'} className="bv-wizard-banner">
+          {type === 'WORKSHOP_FIRE_LOSS'
+            ? t('transaction:fireLossBanner', {
+                toggle: t('transaction:reflectToAccount', { account: t('transaction:allExpenses') }),
+                deducted: t('transaction:alsoDeductedFromVault'),
+              })
+            : t('transaction:fireRecoveryBanner', {
+                toggle: t('transaction:reflectToAccount', { account: t('transaction:allExpenses') }),
+                returned: t('transaction:returnedToVault'),
+                title: t('transaction:scrapRecoveryTitle'),
+              })}
+          <label>
+            <input type="checkbox" checked={fireExpense} onChange={(e) => setFireExpense(e.target.checked)} /> {t('transaction:reflectToExpenses')}
+          </label>
+        </div>
+      )}
+      <div className="bv-wizard-table-wrap" data-tour="entry.table">
+        <table className="bv-wizard-table">
+          <thead>
+            <tr>
+              <th>#</th>
+              {columns.map((c) => (
+                <th key={c.head}>{t(c.head, { symbol })}</th>
+              ))}
+              {hasCashDeal(layout) && <th title={t('transaction:instantHint')}>{t('transaction:instant')}</th>}
+              <th>{t('common:description')}</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((row, i) => (
+              <GridRow key={row.id} row={row} index={i} layout={layout} columns={columns} base={baseCurrency} onEdit={onEdit} onDelete={onDelete} />
+            ))}
+          </tbody>
+        </table>
+      </div>
+      <TotalsLine rows={rows} layout={layout} base={baseCurrency} />
+      {saving && (
+        <div className="bv-wizard-saving" role="status">
+          <Spinner /> {t('workshops:saving')}
+        </div>
+      )}
+      <ConfirmDialog
+        open={confirmLeave}
+        onOpenChange={setConfirmLeave}
+        title={t('workshops:unsavedData')}
+        description={t('workshops:unsavedConfirm')}
+        confirmLabel={t('workshops:leave')}
+        destructive
+        onConfirm={() => {
+          setConfirmLeave(false);
+          onLeave();
+        }}
+      />
+    </div>
+  );
+}
