@@ -171,6 +171,9 @@ describe('the transaction wizard', { skip: h.skip, timeout }, () => {
     await context.close();
   });
 
+});
+
+describe('the grid’s cells, keys and refusals', { skip: h.skip, timeout }, () => {
   it('number cells refuse letters, minus signs, extra decimals and figures past their limit; the description is cut', async () => {
     await account('Girdi Müşteri');
     const { page, context, grid } = await open_grid('Girdi Müşteri');
