@@ -116,6 +116,18 @@ const SERVED = new Set([
   'getYearlySummary',
   'getOpeningBalance',
   'setOpeningBalance',
+  'listPersonnel',
+  'getPersonnel',
+  'createPersonnel',
+  'updatePersonnel',
+  'deactivatePersonnel',
+  'reactivatePersonnel',
+  'listAdvances',
+  'createAdvance',
+  'updateAdvance',
+  'deleteAdvance',
+  'updateWeeklySalary',
+  'getPersonnelSummary',
 ]);
 
 describe.skipIf(skip)('against brenvika-api', () => {
