@@ -238,6 +238,27 @@ describe('the account dialog', { skip, timeout }, () => {
   });
 });
 
+describe('refused input', { skip, timeout }, () => {
+  it('a name of 1,000 characters and a phone too short are refused with the texts of the service, and nothing is saved', async () => {
+    const { page, context, errors, missing } = await open('form');
+    const dialog = await open_form(page);
+    await dialog.getByLabel('Ad / Unvan *').fill('Ç'.repeat(1000));
+    await dialog.getByLabel('Telefon *').fill('5321234567');
+    await dialog.getByRole('button', { name: 'Ekle' }).click();
+    await toast(page, 'En fazla 200 karakter olabilir.');
+    assert.equal(await dialog.isVisible(), true);
+    await dialog.getByLabel('Ad / Unvan *').fill('Kısa Telefonlu');
+    await dialog.getByLabel('Telefon *').fill('532');
+    await dialog.getByRole('button', { name: 'Ekle' }).click();
+    await toast(page, 'Geçersiz telefon numarası.');
+    assert.equal(await dialog.isVisible(), true);
+    assert.equal((await api('GET', '/accounts?search=K%C4%B1sa')).length, 0);
+    assert.equal((await api('GET', '/accounts?search=%C3%87%C3%87%C3%87')).length, 0);
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+});
+
 describe('the labour-rate panel', { skip, timeout }, () => {
   it('lists by product in Turkish order, and a duplicate opens the existing row with the conflict text', async () => {
     const a = await customer('İşçilikli Müşteri');
