@@ -116,6 +116,21 @@ const SERVED = new Set([
   'getYearlySummary',
   'getOpeningBalance',
   'setOpeningBalance',
+  'listUsers',
+  'listWorkshops',
+  'getWorkshop',
+  'createWorkshop',
+  'updateWorkshop',
+  'deactivateWorkshop',
+  'reactivateWorkshop',
+  'deleteWorkshop',
+  'giveGold',
+  'receiveGold',
+  'recordMovement',
+  'bulkRecordMovements',
+  'getWeeklyBalances',
+  'listMovements',
+  'deleteMovement',
 ]);
 
 describe.skipIf(skip)('against brenvika-api', () => {
