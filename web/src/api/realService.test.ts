@@ -131,6 +131,18 @@ const SERVED = new Set([
   'getWeeklyBalances',
   'listMovements',
   'deleteMovement',
+  'listPersonnel',
+  'getPersonnel',
+  'createPersonnel',
+  'updatePersonnel',
+  'deactivatePersonnel',
+  'reactivatePersonnel',
+  'listAdvances',
+  'createAdvance',
+  'updateAdvance',
+  'deleteAdvance',
+  'updateWeeklySalary',
+  'getPersonnelSummary',
 ]);
 
 describe.skipIf(skip)('against brenvika-api', () => {
