@@ -335,11 +335,12 @@ TEST_F(Company, PinAndPreferenceChangesTellTheOtherSessions) {
           "VALIDATION_ERROR"}},
         owner_);
     // Set, changed and reset: each once; a refused change and the checked code tell nobody.
-    const std::vector<json> expected = {
-        json::array({"Company"}), json::array({"Company"}), json::array({"Company"}),
-        json::array({"UserPreference"}), json::array({"UserPreference", "Report", "Vault"})};
+    const std::vector<json> expected = {json::array({"Company"}), json::array({"Company"}),
+                                        json::array({"Company"}), json::array({"UserPreference"}),
+                                        json::array({"UserPreference", "Report", "Vault"})};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (listener.payloads.size() < expected.size() && std::chrono::steady_clock::now() < deadline)
+    while (listener.payloads.size() < expected.size() &&
+           std::chrono::steady_clock::now() < deadline)
         conn.await_notification(0, 100'000);
     conn.await_notification(0, 200'000);
     std::vector<json> tags;
