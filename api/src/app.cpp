@@ -6,6 +6,7 @@
 #include "auth/family.hpp"
 #include "catalogue.hpp"
 #include "company/family.hpp"
+#include "dashboard/family.hpp"
 #include "log.hpp"
 #include "notifications/family.hpp"
 #include "preferences/family.hpp"
@@ -73,6 +74,7 @@ std::expected<std::unique_ptr<App>, std::string> App::create(
     app->families_.push_back(std::make_unique<products::ProductFamily>(deps));
     app->families_.push_back(std::make_unique<vault::VaultFamily>(deps));
     app->families_.push_back(std::make_unique<accounts::AccountFamily>(deps));
+    app->families_.push_back(std::make_unique<dashboard::DashboardFamily>(deps));
 
     for (const auto& family : app->families_) {
         app->db_.register_statements(family->statements());
