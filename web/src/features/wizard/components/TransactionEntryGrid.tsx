@@ -6,7 +6,7 @@ import { error_message } from '../../../api';
 import { useGetUserPreferencesQuery } from '../../../api/endpoints/preferences';
 import { NumberCell } from '../../../components/NumberCell';
 import { isoWeekOfInstant } from '../../../domain/isoWeek';
-import { currencySymbol, formatAmount, formatGrams, formatNumber } from '../../../domain/numberFormat';
+import { currencySymbol, formatAmount, formatGrams, formatNumber, formatPlainDecimal } from '../../../domain/numberFormat';
 import { companyTimeZone } from '../../../domain/timeZone';
 import { play_sound } from '../../../sound/sounds';
 import { useAppDispatch, useAppSelector, useAppStore } from '../../../store/hooks';
@@ -22,11 +22,13 @@ import { NativeSelect } from '../../../ui/native-select';
 import { Spinner } from '../../../ui/spinner';
 import { Switch } from '../../../ui/switch';
 import { show_error_toast, show_toast } from '../../../ui/toast';
-import { useGetAccountQuery, useListAccountsQuery } from '../../accounts';
+import type { LaborRate } from '../../../domain/records';
+import { useGetAccountQuery, useListAccountsQuery, useListLaborRatesQuery } from '../../accounts';
+import { useGetCompanyQuery } from '../../company';
 import { useMarkProcessedMutation } from '../../notifications';
 import { useBulkCreateTransactionsMutation, useGetLookupsQuery } from '../../transactions';
 import { buildBulkTransactions } from '../rules/bulkRequest';
-import { figure, isRowBlank, isRowValid, newEntryRow, readFigure, rowFineGrams, rowLaborGrams, type EntryRow } from '../rules/entryRow';
+import { figure, isRowBlank, isRowValid, newEntryRow, readFigure, rowFineGrams, rowLaborGrams, wholeCount, type EntryRow } from '../rules/entryRow';
 import {
   applyEdit,
   columnsOf,
@@ -44,7 +46,12 @@ import {
 import { activeRowIndex } from '../rules/calculator';
 import { isCompanySaturday } from '../rules/nextWeek';
 import { gridTypeOptions } from '../rules/typeOptions';
+import { memoryApplies, memoryBadge, memoryStep, onTypeChange, type MemoryBadge, type MemoryEdit } from '../rules/memory';
+import { rateText } from '../rules/productBox';
+import { ScaleWeightCell } from '../../scale';
 import { Calculator } from './Calculator';
+import { ProductBox } from './ProductBox';
+import { CurrencyRateChips, GoldRateChips, SpotChip } from './RateChips';
 import { useTypeLabel } from './useTypeLabel';
 
 const CURRENCY = 'currency';
@@ -54,6 +61,8 @@ const SIGMA = 'Σ';
 const FIRE = new Set(['WORKSHOP_FIRE_LOSS', 'WORKSHOP_FIRE_RECOVERY']);
 
 type Edit = (id: string, updates: Partial<EntryRow>) => void;
+type ProductCommit = (id: string, name: string, before: string) => void;
+const NO_RATES: readonly LaborRate[] = [];
 
 function selectOnFocus(e: React.FocusEvent<HTMLInputElement>) {
   const el = e.currentTarget;
@@ -105,6 +114,9 @@ const GridRow = memo(function GridRow({
   base,
   onEdit,
   onDelete,
+  rates,
+  onProductCommit,
+  onMoveOn,
 }: {
   row: EntryRow;
   index: number;
@@ -113,6 +125,10 @@ const GridRow = memo(function GridRow({
   base: string;
   onEdit: Edit;
   onDelete: (id: string) => void;
+  /** The account's labour rates where the memory applies, else none. */
+  rates: readonly LaborRate[];
+  onProductCommit: ProductCommit;
+  onMoveOn: (row: number, col: number) => void;
 }) {
   const { t } = useTranslation();
   const order: string[] = enterOrder(layout);
@@ -122,6 +138,8 @@ const GridRow = memo(function GridRow({
   const dealNav = nav(DEAL);
   const fine = rowFineGrams(row);
   const labour = rowLaborGrams(row);
+  const badge = rates.length > 0 ? memoryBadge(row, rates) : null;
+  const memoryMarks = useMemoryMarks(row, badge, (text) => onEdit(row.id, { laborValue: text }));
   return (
     <tr data-slot="wizard-row" data-valid={isRowValid(row) ? 'true' : 'false'} className="bv-wizard-row">
       <td className="bv-wizard-rownum">{index + 1}</td>
@@ -145,21 +163,37 @@ const GridRow = memo(function GridRow({
         }
         if (c.input === 'number') {
           const l = c.limits;
+          const cell = {
+            'aria-label': t(c.head, { symbol: currencySymbol(base) }),
+            'data-field': c.field,
+            grouping: l?.grouping,
+            alwaysShowDecimals: l?.fixed,
+            isAllowed: (v: number | null) => v === null || l?.max === undefined || v <= l.max,
+            onFocus: selectOnFocus,
+            onMouseUp: swallowMouseUp,
+            ...nav(c.field),
+          };
+          if (c.field === 'weightGrams' && scaleFed(layout)) {
+            return (
+              <td key={c.field}>
+                <ScaleWeightCell {...cell} rowId={row.id} value={row.weightGrams} onChange={(text) => onEdit(row.id, { weightGrams: text })} decimals={2} placeholder={WEIGHT_PLACEHOLDER} unit={GRAM_UNIT} />
+              </td>
+            );
+          }
+          const field = c.field;
+          const apply = (text: string) => onEdit(row.id, { [field]: text });
           return (
             <td key={c.field}>
               <NumberCell
-                aria-label={t(c.head, { symbol: currencySymbol(base) })}
-                data-field={c.field}
+                {...cell}
                 value={readFigure(row[c.field])?.toNumber() ?? null}
-                onValueChange={(v) => onEdit(row.id, { [c.field]: v === null ? '' : String(v) })}
+                onValueChange={(v) => onEdit(row.id, { [field]: v === null ? '' : String(v) })}
                 decimals={l?.decimals}
-                grouping={l?.grouping}
-                alwaysShowDecimals={l?.fixed}
-                isAllowed={(v) => v === null || l?.max === undefined || v <= l.max}
-                onFocus={selectOnFocus}
-                onMouseUp={swallowMouseUp}
-                {...nav(c.field)}
+                mark={c.field === 'millesimal' ? memoryMarks.millesimal : c.field === 'laborValue' ? memoryMarks.labor : undefined}
+                data-from-memory={(c.field === 'millesimal' && badge?.finenessFromMemory) || (c.field === 'laborValue' && badge?.laborFromMemory) ? 'true' : undefined}
               />
+              {c.field === 'laborValue' && memoryMarks.diff}
+              {(c.field === 'goldRate' || c.field === 'forexRate') && <RateAid layout={layout} currency={row.currency} base={base} onApply={apply} />}
             </td>
           );
         }
@@ -182,6 +216,24 @@ const GridRow = memo(function GridRow({
             </td>
           );
         }
+        if (c.input === 'product') {
+          return (
+            <td key={c.field}>
+              <ProductBox
+                aria-label={t(c.head)}
+                data-field="productName"
+                value={row.productName}
+                onValueChange={(text) => onEdit(row.id, { productName: text })}
+                onCommit={(name, before) => onProductCommit(row.id, name, before)}
+                onNavigate={() => onMoveOn(index, order.indexOf(PRODUCT))}
+                rates={rates}
+                onFocus={selectOnFocus}
+                onMouseUp={swallowMouseUp}
+                {...productNav}
+              />
+            </td>
+          );
+        }
         return (
           <td key={c.field}>
             <TextInput
@@ -191,7 +243,7 @@ const GridRow = memo(function GridRow({
               maxLength={200}
               onChange={(e) => onEdit(row.id, { productName: e.target.value })}
               onFocus={selectOnFocus}
-                onMouseUp={swallowMouseUp}
+              onMouseUp={swallowMouseUp}
               {...productNav}
             />
           </td>
@@ -219,7 +271,7 @@ const GridRow = memo(function GridRow({
           maxLength={1000}
           onChange={(e) => onEdit(row.id, { description: e.target.value })}
           onFocus={selectOnFocus}
-                onMouseUp={swallowMouseUp}
+          onMouseUp={swallowMouseUp}
         />
       </td>
       <td>
@@ -258,9 +310,83 @@ function TotalsLine({ rows, layout, base }: { rows: EntryRow[]; layout: Layout; 
   );
 }
 
+const WEIGHT_PLACEHOLDER = '0,00';
+const SEAL = '◆';
+const GRAM_UNIT = 'g';
+const NOT_EQUAL = '≠';
+
+/** The weight cells that a scale may fill: those of the gold layouts. */
+function scaleFed(layout: Layout): boolean {
+  return layout === 'goldLabour' || layout === 'goldPlain' || layout === 'spot';
+}
+
+/** Beside a rate cell: live gold chips, the currency's rate chips, or the spot chip. */
+function RateAid({ layout, currency, base, onApply }: { layout: Layout; currency: string; base: string; onApply: (text: string) => void }) {
+  switch (layout) {
+    case 'cashToGold':
+    case 'goldToCash':
+      return <GoldRateChips currency={base} onApply={onApply} />;
+    case 'forexToGold':
+    case 'goldToForex':
+      return <GoldRateChips currency={currency} onApply={onApply} />;
+    case 'forex':
+    case 'forexAndCash':
+    case 'cashAndForex':
+      return <CurrencyRateChips currency={currency} base={base} onApply={onApply} />;
+    case 'spot':
+      return <SpotChip base={base} onApply={onApply} />;
+    default:
+      return null;
+  }
+}
+
+/** The seals of a fineness and a labour that came from the labour memory, and the chip of a labour typed otherwise. */
+function useMemoryMarks(row: EntryRow, badge: MemoryBadge | null, writeLabor: (text: string) => void) {
+  const { t } = useTranslation();
+  const none = { millesimal: undefined, labor: undefined, diff: null };
+  if (!badge) return none;
+  const cm = t('transaction:rateUnitCmPerPiece');
+  const def = badge.rate;
+  const millesimal = def ? formatPlainDecimal(def.millesimal) : '';
+  const rate = def ? rateText(def, cm) : '';
+  const product = def?.productName ?? row.productName;
+  const seal = (title: string) => (
+    <span className="bv-wizard-seal" data-slot="memory-seal" title={title}>
+      {SEAL}
+    </span>
+  );
+  const current = row.laborMode === 'cm' ? `${row.laborValue} ${cm}` : `${row.laborValue}‰`;
+  const fits = def !== null && (def.laborType === 'cm') === wholeCount(row.quantity) > 0;
+  const diffTitle = def ? t('transaction:laborDiffTitle', { product, millesimal, rate, current }) : '';
+  return {
+    millesimal: badge.finenessFromMemory ? seal(t('transaction:millesimalFromMemoryTitle', { millesimal: formatPlainDecimal(readFigure(row.millesimal)?.toNumber() ?? 0) })) : undefined,
+    labor: badge.laborFromMemory && def ? seal(t('transaction:laborFromMemoryTitle', { product, millesimal, rate })) : undefined,
+    diff:
+      badge.differs && def ? (
+        fits ? (
+          <button
+            type="button"
+            tabIndex={-1}
+            className="bv-wizard-chip"
+            data-slot="memory-diff"
+            title={`${diffTitle} ${t('transaction:laborDiffRestore')}`}
+            onMouseDown={(e) => e.preventDefault()}
+            onClick={() => writeLabor(String(def.laborRate))}
+          >
+            {`${NOT_EQUAL} ${rate}`}
+          </button>
+        ) : (
+          <span className="bv-wizard-chip" data-slot="memory-diff" title={diffTitle}>
+            {`${NOT_EQUAL} ${rate}`}
+          </span>
+        )
+      ) : null,
+  };
+}
+
 /** Some popover list (a box's options) is open: Escape belongs to it. */
 function listOpen(): boolean {
-  return document.querySelector('[data-radix-popper-content-wrapper]') !== null;
+  return document.querySelector('[data-radix-popper-content-wrapper]') !== null || document.activeElement?.getAttribute('aria-expanded') === 'true';
 }
 
 export interface EntryGridProps {
@@ -300,6 +426,13 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
   const saturday = isCompanySaturday(Date.now(), zone);
   const [saving, setSaving] = useState(false);
   const [confirmLeave, setConfirmLeave] = useState(false);
+  const { data: company } = useGetCompanyQuery();
+  const memoryOn = company?.labor_memory !== false;
+  const { data: laborRates = NO_RATES } = useListLaborRatesQuery(memoryOn && accountId ? accountId : skipToken);
+  const memoryActive = memoryApplies(memoryOn, laborRates, type) && (layout === 'goldLabour' || layout === 'spot');
+  const shownRates = memoryActive ? laborRates : NO_RATES;
+  const memory = useRef({ active: memoryActive, rates: laborRates, on: memoryOn });
+  memory.current = { active: memoryActive, rates: laborRates, on: memoryOn };
   const typeOptions = useMemo(() => (lookups ? gridTypeOptions(lookups, account?.type, txType) : []), [lookups, account?.type, txType]);
 
   useEffect(() => {
@@ -328,9 +461,23 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
     (id, updates) => {
       const row = currentRows().find((r) => r.id === id);
       if (!row) return;
-      const { row: next, sound } = applyEdit(row, updates);
+      const applied = applyEdit(row, updates);
+      let next = applied.row;
+      const kind: MemoryEdit | null = 'millesimal' in updates ? 'millesimal' : 'quantity' in updates ? 'quantity' : null;
+      if (kind && memory.current.active) next = memoryStep(kind, row, next, memory.current.rates);
       dispatch(transactionActions._updateBatchRow({ id, updates: next as never }));
-      if (sound) play_sound(sound);
+      if (applied.sound) play_sound(applied.sound);
+    },
+    [dispatch, currentRows],
+  );
+  // The memory compares with the product the row had when its cell took focus.
+  const onProductCommit = useCallback<ProductCommit>(
+    (id, name, before) => {
+      const row = currentRows().find((r) => r.id === id);
+      if (!row) return;
+      let next: EntryRow = { ...row, productName: name };
+      if (memory.current.active) next = memoryStep('product', { ...row, productName: before }, next, memory.current.rates);
+      dispatch(transactionActions._updateBatchRow({ id, updates: next as never }));
     },
     [dispatch, currentRows],
   );
@@ -364,6 +511,13 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
     el?.focus();
     return !!el;
   }, []);
+  const moveOn = useCallback(
+    (row: number, col: number) => {
+      if (focusCell(row, col + 1) || focusCell(row + 1, 0)) return;
+      addRow();
+    },
+    [focusCell, addRow],
+  );
   useEffect(() => {
     if (pendingFocus.current === null) return;
     const row = pendingFocus.current;
@@ -454,18 +608,21 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
       if (e.shiftKey) return;
       const el = e.target instanceof HTMLElement ? e.target : null;
       if (!el || !gridRef.current?.contains(el) || el.dataset.navCol === undefined) return;
+      // The product box takes Enter itself and moves on when it is done.
+      if (el.dataset.ownEnter === 'true') return;
       e.preventDefault();
-      const row = Number(el.dataset.navRow);
-      const col = Number(el.dataset.navCol);
-      if (focusCell(row, col + 1) || focusCell(row + 1, 0)) return;
-      addRow();
+      moveOn(Number(el.dataset.navRow), Number(el.dataset.navCol));
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [addRow, resetRows, focusCell]);
+  }, [addRow, resetRows, moveOn]);
 
   const changeType = (code: string) => {
-    for (const r of currentRows()) dispatch(transactionActions._updateBatchRow({ id: r.id, updates: { txType: code } }));
+    const from = latest.current.type;
+    for (const r of currentRows()) {
+      const kept = memory.current.on ? onTypeChange(r, from, code, memory.current.rates) : r;
+      dispatch(transactionActions._updateBatchRow({ id: r.id, updates: { ...kept, txType: code } as never }));
+    }
   };
 
   const validCount = rows.filter(isRowValid).length;
@@ -555,7 +712,19 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
           </thead>
           <tbody>
             {rows.map((row, i) => (
-              <GridRow key={row.id} row={row} index={i} layout={layout} columns={columns} base={baseCurrency} onEdit={onEdit} onDelete={onDelete} />
+              <GridRow
+                key={row.id}
+                row={row}
+                index={i}
+                layout={layout}
+                columns={columns}
+                base={baseCurrency}
+                onEdit={onEdit}
+                onDelete={onDelete}
+                rates={shownRates}
+                onProductCommit={onProductCommit}
+                onMoveOn={moveOn}
+              />
             ))}
           </tbody>
         </table>

@@ -38,10 +38,21 @@ BEGIN
         LEFT JOIN accounts a ON a.id = t.account_id
         LEFT JOIN account_types at ON at.code = a.type
         WHERE t.id = ANY(fresh)
+    ), f AS (
+        -- Scrap on a workshop's gold: whichever way its lines point, the workshop's gold falls
+        -- and the scrap expense rises.
+        SELECT *, type IN ('WORKSHOP_FIRE_LOSS', 'WORKSHOP_FIRE_RECOVERY')
+                  AND category = 'workshop' AND line_type = 'GOLD' AS workshop_scrap
+        FROM l
     ), sides AS (
         SELECT *,
-               CASE WHEN type = 'LABOR_ACCRUAL' THEN '6010' ELSE vault_code END AS first_code,
                CASE
+                   WHEN workshop_scrap THEN CASE direction WHEN 'OUT' THEN '1310' ELSE '7010' END
+                   WHEN type = 'LABOR_ACCRUAL' THEN '6010'
+                   ELSE vault_code
+               END AS first_code,
+               CASE
+                   WHEN workshop_scrap THEN CASE direction WHEN 'OUT' THEN '7010' ELSE '1310' END
                    WHEN type IN ('FIRE_LOSS', 'FIRE_RECOVERY', 'WORKSHOP_FIRE_LOSS',
                                  'WORKSHOP_FIRE_RECOVERY') THEN '7010'
                    WHEN type IN ('EXPENSE_ENTRY', 'EXPENSE_GAIN') THEN '7020'
@@ -59,11 +70,12 @@ BEGIN
                                                                ELSE '3010' END
                    ELSE CASE direction WHEN 'OUT' THEN '1211' ELSE '3011' END
                END AS counter_code
-        FROM l
+        FROM f
     )
     INSERT INTO postings (company_id, transaction_id, line_id, ledger_code, account_id, unit,
                           amount, posted_at)
-    SELECT company_id, transaction_id, line_id, first_code, NULL, unit, sign * qty, created_at
+    SELECT company_id, transaction_id, line_id, first_code,
+           CASE WHEN first_code = '1310' THEN account_id END, unit, sign * qty, created_at
     FROM sides
     UNION ALL
     SELECT company_id, transaction_id, line_id, counter_code,
@@ -78,5 +90,4 @@ BEGIN
     PERFORM ledger_gold_refresh(tx);
 END
 $$;
-
 ALTER FUNCTION ledger_post(uuid) SET plan_cache_mode = force_generic_plan;
