@@ -102,6 +102,7 @@ const SERVED = new Set([
   'getAccountTradeSummary',
   'getAccountRisk',
   'listAccountRisk',
+  'recomputeRisk',
   'getLegacyTrade',
   'upsertLegacyTrade',
   'listAccountNotes',
