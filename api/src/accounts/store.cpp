@@ -253,19 +253,11 @@ constexpr db::Statement kRiskCounts{
     " FROM account_risk($1::uuid, NULL, $2::timestamptz) r"};
 
 constexpr db::Statement kStatements[] = {
-<<<<<<< HEAD
-    kTop,     kRisk,       kSummary,    kSearchCompanies, kPublicName,
-    kLegacy,  kSaveLegacy, kDropLegacy, kTrade,           kPartner,
-    kFind,    kList,       kBalance,    kTypeExists,      kInsert,
-    kReplace, kLockState,  kDelete,     kSetArchived,     kToggleMute,
-    kSetNote, kNotes,      kAddNote,    kEditNote,        kRemoveNote};
-=======
-    kRiskCounts, kRisk,       kSummary,    kSearchCompanies, kPublicName,
-    kLegacy,     kSaveLegacy, kDropLegacy, kTrade,           kPartner,
-    kFind,       kList,       kBalance,    kTypeExists,      kInsert,
-    kReplace,    kLockState,  kDelete,     kSetArchived,     kToggleMute,
-    kSetNote,    kNotes,      kAddNote,    kEditNote,        kRemoveNote};
->>>>>>> main
+    kTop,      kRiskCounts,  kRisk,       kSummary, kSearchCompanies, kPublicName,
+    kLegacy,   kSaveLegacy,  kDropLegacy, kTrade,   kPartner,         kFind,
+    kList,     kBalance,     kTypeExists, kInsert,  kReplace,         kLockState,
+    kDelete,   kSetArchived, kToggleMute, kSetNote, kNotes,           kAddNote,
+    kEditNote, kRemoveNote};
 
 std::string name(const db::Statement& s) {
     return std::string(s.name);
