@@ -1,8 +1,12 @@
 -- The same risk records with less work: the debt left before a day is the sum of the postings up
 -- to it (no array of every earlier debt to take the last of), and the gold given after a posting
 -- comes from the running sum already ordered oldest first (no second sort, newest first). The
--- deleted transactions of a company are found by an index of their own.
+-- deleted, reversed and carried-over entries, few in any ledger, are found by indexes of their own
+-- instead of from every posting.
 CREATE INDEX transactions_deleted_idx ON transactions (company_id) WHERE deleted_at IS NOT NULL;
+CREATE INDEX transactions_carried_idx ON transactions (company_id)
+    WHERE type IN ('CARRY_FORWARD', 'OPENING_BALANCE');
+CREATE INDEX postings_reversal_idx ON postings (company_id) WHERE is_reversal;
 
 CREATE OR REPLACE FUNCTION account_risk(company uuid, one_account uuid, asof timestamptz)
 RETURNS TABLE (account_id uuid, risk json) LANGUAGE sql STABLE AS $$
@@ -44,6 +48,9 @@ RETURNS TABLE (account_id uuid, risk json) LANGUAGE sql STABLE AS $$
                d.transaction_id
         FROM run d JOIN tot t ON t.account_id = d.account_id
         WHERE d.amount > 0
+    ), carried_in AS (
+        SELECT t.id FROM transactions t
+        WHERE t.company_id = company AND t.type IN ('CARRY_FORWARD', 'OPENING_BALANCE')
     ), ages AS (
         SELECT f.account_id,
                COALESCE(sum(f.rest) FILTER (WHERE f.age <= 30), 0) AS b0,
@@ -53,21 +60,25 @@ RETURNS TABLE (account_id uuid, risk json) LANGUAGE sql STABLE AS $$
                COALESCE(sum(f.rest) FILTER (WHERE f.age > acc.term), 0) AS overdue,
                max(f.age) FILTER (WHERE f.rest > 0) AS age_days,
                -- Only the open rows ask what brought them in.
-               COALESCE(sum(f.rest) FILTER (WHERE f.rest > 0 AND EXISTS (
-                   SELECT 1 FROM transactions t WHERE t.id = f.transaction_id
-                   AND t.type IN ('CARRY_FORWARD', 'OPENING_BALANCE'))), 0) AS carried
+               COALESCE(sum(f.rest) FILTER (WHERE f.rest > 0 AND f.transaction_id IN (
+                   SELECT c.id FROM carried_in c)), 0) AS carried
         FROM fifo f JOIN acc ON acc.id = f.account_id
         GROUP BY f.account_id
-    ), gone AS (
-        SELECT t.id FROM transactions t
-        WHERE t.company_id = company AND t.deleted_at IS NOT NULL
     ), drift AS (
-        -- A deleted transaction that still moves the account, or a reversed one still live.
-        SELECT DISTINCT p.account_id
-        FROM p LEFT JOIN gone g ON g.id = p.transaction_id
-        WHERE p.is_reversal OR g.id IS NOT NULL
-        GROUP BY p.account_id, p.transaction_id, g.id
-        HAVING (g.id IS NOT NULL AND sum(p.amount) <> 0) OR (g.id IS NULL AND bool_or(p.is_reversal))
+        -- A deleted transaction that still moves the account, or a reversed one still live; both
+        -- are few, and found from their own indexes rather than from every posting.
+        SELECT x.account_id FROM (
+            SELECT q.account_id
+            FROM transactions t JOIN postings q ON q.transaction_id = t.id
+            WHERE t.company_id = company AND t.deleted_at IS NOT NULL
+              AND q.unit = 'GOLD_HAS' AND q.account_id IS NOT NULL
+            GROUP BY q.account_id, t.id HAVING sum(q.amount) <> 0
+            UNION ALL
+            SELECT q.account_id
+            FROM postings q JOIN transactions t ON t.id = q.transaction_id
+            WHERE q.company_id = company AND q.is_reversal AND t.deleted_at IS NULL
+              AND q.account_id IS NOT NULL
+        ) x GROUP BY x.account_id
     ), scored AS (
         SELECT acc.id, acc.type, acc.risk_exempt, acc.term, t.e, t.first_at, t.c30,
                g.b0, g.b1, g.b2, g.b3, g.overdue, g.age_days, g.carried,
