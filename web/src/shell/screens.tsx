@@ -8,7 +8,8 @@ import { useTour } from '../features/tours';
 import { VaultPage } from '../features/vault';
 import { PersonnelDetailPage, PersonnelListPage } from '../features/personnel';
 import { PrinterSection } from '../features/printers';
-import { ScaleSettingsPanel, ScaleToolPanel } from '../features/scale';
+import { ScaleSettingsPanel } from '../features/scale';
+import { ToolsPage } from '../features/tools';
 import { TransactionsPage } from '../features/transactions';
 import type { Screen } from './routeTable';
 
@@ -22,15 +23,6 @@ function DeviceSettings() {
     <section data-screen="settings" className="bv-device-settings">
       <PrinterSection />
       <ScaleSettingsPanel />
-    </section>
-  );
-}
-
-/** Until the tools page is built, /tools shows the scale tool. */
-function ScaleTool() {
-  return (
-    <section data-screen="tools">
-      <ScaleToolPanel />
     </section>
   );
 }
@@ -59,7 +51,7 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
   'forgot-password': ForgotPasswordPage,
   'reset-password': ResetPasswordPage,
   settings: DeviceSettings,
-  tools: ScaleTool,
+  tools: ToolsPage,
   dashboard: Dashboard,
   transactions: TransactionsPage,
   vault: VaultPage,
