@@ -46,6 +46,9 @@ async function focused(page, where) {
   }, where);
 }
 
+/** A focused cell selects its text on the next frame; typing starts after it. */
+const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
 async function type_row(grid, row, values) {
   for (const [field, text] of Object.entries(values)) {
     await cell(grid, row, field).focus();
@@ -263,6 +266,7 @@ describe('the entry aids of the wizard', { skip: h.skip, timeout }, () => {
     const { page, context, errors, missing, grid } = await open_grid('Ürün Müşteri');
     const product = cell(grid, 0, 'productName');
     await product.click();
+    await frames(page);
     await product.pressSequentially('kolye ucu');
     await page.locator('[data-list="product"]').waitFor();
     await page.keyboard.press('Enter');
@@ -275,6 +279,7 @@ describe('the entry aids of the wizard', { skip: h.skip, timeout }, () => {
     });
     await page.keyboard.press('F2');
     await focused(page, '1:productName');
+    await frames(page);
     await cell(grid, 1, 'productName').pressSequentially('zümrüt SET');
     await page.locator('[data-item="create"]').waitFor();
     await page.keyboard.press('Shift+Enter');
@@ -307,6 +312,7 @@ describe('the entry aids of the wizard', { skip: h.skip, timeout }, () => {
     assert.equal(r.status, 201, await r.text());
     const { page, context, errors, missing, grid } = await open_grid('Hafıza Müşteri', { type: 'Altın Verildi' });
     await cell(grid, 0, 'productName').click();
+    await frames(page);
     await cell(grid, 0, 'productName').pressSequentially('kolye u');
     const option = page.locator('[data-list="product"] [data-item="option"]').filter({ hasText: 'Kolye Ucu' });
     assert.equal(await option.locator('[data-slot="product-rate-chip"]').textContent(), '916 · 25‰');
