@@ -9,6 +9,14 @@ import { START_TIME, TIME_ZONE, launch_chromium, open_context, serve_interface, 
 
 export { START_TIME, TIME_ZONE, timeout };
 
+/**
+ * Local storage in which the named guided tours count as seen: a page whose tour would start
+ * covers its keys and targets with the tour's overlay.
+ */
+export const tours_seen = (...ids) => ({
+  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(ids), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
+});
+
 /** The browser's locale for each language of the interface. */
 const BROWSER_LOCALE = { tr: 'tr-TR', en: 'en-GB', az: 'az-AZ' };
 

@@ -2,7 +2,7 @@
 // target, shows once, and stays seen after being skipped and after a reload.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { screen_tests, timeout } from '../lib/screen.mjs';
+import { screen_tests, timeout, tours_seen } from '../lib/screen.mjs';
 
 const h = screen_tests();
 
@@ -29,7 +29,7 @@ describe('dashboard tour', { skip: h.skip, timeout }, () => {
   });
 
   it('shows once, stays seen after "Turu atla" and a reload', async () => {
-    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools' });
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools', stored: tours_seen('tools') });
     await page.locator('[data-slot="user-panel"]').waitFor();
     await add_hero(page);
     await page.getByRole('link', { name: 'Ana Sayfa' }).first().click();
@@ -42,7 +42,7 @@ describe('dashboard tour', { skip: h.skip, timeout }, () => {
     await bubble.getByRole('button', { name: 'Turu atla' }).click();
     await bubble.waitFor({ state: 'detached' });
     await page.waitForFunction(() => localStorage.getItem('persist:onboarding')?.includes('dashboard'));
-    assert.deepEqual(await seen_tours(page), ['dashboard']);
+    assert.deepEqual(await seen_tours(page), ['tools', 'dashboard']);
     await page.reload();
     await page.locator('[data-slot="user-panel"]').waitFor();
     await add_hero(page);
