@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { seed_company } from '../lib/backend.mjs';
-import { screen_tests, timeout, tours_seen } from '../lib/screen.mjs';
+import { screen_tests, timeout } from '../lib/screen.mjs';
 
 const h = screen_tests({ standIns: true });
 let seeded = 0;
@@ -54,7 +54,7 @@ describe('area gate with the balance PIN', { skip: h.skip, timeout }, () => {
   it('refuses after five wrong PINs; reopened it takes input again and the service still refuses', async () => {
     const company = await fresh();
     assert.equal((await call(company, 'PUT', '/company/balance-pin', { new_pin: '2468' })).status, 200);
-    const { page, context, errors } = await h.open('OWNER', { route: '/vault', company, stored: tours_seen('tools') });
+    const { page, context, errors } = await h.open('OWNER', { route: '/vault', company });
     await page.getByText('PIN Girin').waitFor();
     for (let i = 1; i <= 5; i++) {
       await type_pin(page, '0000');
@@ -105,8 +105,7 @@ describe('viewing a branch', { skip: h.skip, timeout }, () => {
   it('shows the banner, sends the branch with every request, and a write is refused', async () => {
     const company = await fresh();
     await h.backend.sql(`INSERT INTO companies (parent_company_id, name) VALUES ('${company.id}', 'Çarşı Şubesi')`);
-    // The tours already seen: their bubbles would stand over the banner's button.
-    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools', company, stored: tours_seen('vault', 'tools') });
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools', company });
     await page.locator('[data-slot="user-panel"]').click();
     const branch = page.getByRole('menuitemradio', { name: 'Çarşı Şubesi' });
     await branch.waitFor();
@@ -135,7 +134,7 @@ describe('idle screen lock', { skip: h.skip, timeout }, () => {
     const company = await fresh();
     await call(company, 'PUT', '/company/balance-pin', { new_pin: '2468' });
     await call(company, 'PUT', '/user/preferences', { idle_lock_minutes: 1 });
-    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools', company, stored: tours_seen('tools') });
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools', company });
     await page.locator('[data-slot="user-panel"]').waitFor();
     await page.waitForFunction(() => JSON.parse(localStorage.getItem('persist:preferences') ?? '{}').idle_lock_minutes === '1');
     await page.waitForFunction(() => JSON.parse(localStorage.getItem('persist:privacyLock') ?? '{}').screenLocked === 'false');

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { sign_in } from '../lib/backend.mjs';
-import { screen_tests, timeout, tours_seen } from '../lib/screen.mjs';
+import { screen_tests, timeout } from '../lib/screen.mjs';
 
 const h = screen_tests();
 
@@ -76,7 +76,7 @@ describe('global shortcuts', { skip: h.skip, timeout }, () => {
 
 describe('command palette', { skip: h.skip, timeout }, () => {
   it('finds by the folded text, shows the wizard key, and goes where chosen', async () => {
-    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools', stored: tours_seen('tools') });
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools' });
     await page.keyboard.press('Control+k');
     const input = page.getByPlaceholder('Sayfa, atölye, cari veya komut ara...');
     await input.fill('islem');

@@ -2,7 +2,7 @@
 // target, shows once, and stays seen after being skipped and after a reload.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { screen_tests, timeout, tours_seen } from '../lib/screen.mjs';
+import { screen_tests, timeout } from '../lib/screen.mjs';
 
 const h = screen_tests();
 
@@ -19,7 +19,7 @@ const add_hero = (page) =>
 
 describe('dashboard tour', { skip: h.skip, timeout }, () => {
   it('does not start without its first target, and is not marked seen then', async () => {
-    const { page, context, errors } = await h.open('OWNER', { route: '/' });
+    const { page, context, errors } = await h.open('OWNER', { route: '/', tours: [] });
     await page.locator('[data-slot="user-panel"]').waitFor();
     await page.waitForTimeout(300);
     assert.equal(await page.locator('.bv-tour').count(), 0);
@@ -29,7 +29,7 @@ describe('dashboard tour', { skip: h.skip, timeout }, () => {
   });
 
   it('shows once, stays seen after "Turu atla" and a reload', async () => {
-    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools', stored: tours_seen('tools') });
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools', tours: ['tools'] });
     await page.locator('[data-slot="user-panel"]').waitFor();
     await add_hero(page);
     await page.getByRole('link', { name: 'Ana Sayfa' }).first().click();

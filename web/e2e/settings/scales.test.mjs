@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { QUIET_HOST } from '../lib/fakeHost.mjs';
-import { screen_tests, timeout, tours_seen } from '../lib/screen.mjs';
+import { screen_tests, timeout } from '../lib/screen.mjs';
 
 const h = screen_tests();
 
@@ -137,7 +137,6 @@ describe('scale screens', { skip: h.skip, timeout }, () => {
     const stored = [{ at: '2026-12-18T11:03:27.045Z', direction: 'rx', hex: '53 54', ascii: 'ST', port: '/dev/ttyUSB0' }];
     const { context, page, errors, missing } = await h.open('OWNER', {
       route: '/tools',
-      stored: tours_seen('tools'),
       host: host({
         get_scale_overview: { value: overview([scale('s1', 'Kasa')], { s1: { status: 'connected' } }) },
         get_scale_diagnostics: { value: stored },
@@ -178,7 +177,6 @@ describe('scale screens', { skip: h.skip, timeout }, () => {
   it('shows the live figure, a quiet scale and a dropped connection; an identical reading redraws nothing', async () => {
     const { context, page, errors, missing } = await h.open('OWNER', {
       route: '/tools',
-      stored: tours_seen('tools'),
       host: host({ get_scale_overview: { value: { ...overview([scale('s1', 'Kasa')], { s1: { status: 'connected' } }), settings: settings([scale('s1', 'Kasa')], { staleAfterMs: 500 }) } } }),
     });
     await page.getByRole('tab', { name: 'Canlı Terazi' }).click();
