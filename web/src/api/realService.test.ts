@@ -116,6 +116,12 @@ const SERVED = new Set([
   'getYearlySummary',
   'getOpeningBalance',
   'setOpeningBalance',
+  'getNotificationPreferences',
+  'updateNotificationPreference',
+  'getAccountStatement',
+  'getIncomeExpense',
+  'getActivitySummary',
+  'exportReportToDriveExcel',
 ]);
 
 describe.skipIf(skip)('against brenvika-api', () => {

@@ -3,10 +3,11 @@
 import type { ComponentType } from 'react';
 import { ForgotPasswordPage, RegisterPage, ResetPasswordPage, SignInPage } from '../features/auth';
 import { ConnectionSetupPage } from '../features/connection';
-import { PinGatedArea } from '../features/locks';
 import { useTour } from '../features/tours';
 import { VaultPage } from '../features/vault';
+import { NotificationPreferencesSection } from '../features/notifications';
 import { PrinterSection } from '../features/printers';
+import { ReportsPage } from '../features/reports';
 import { ScaleSettingsPanel, ScaleToolPanel } from '../features/scale';
 import { TransactionsPage } from '../features/transactions';
 import type { Screen } from './routeTable';
@@ -15,12 +16,14 @@ function ScreenArea({ screen }: { screen: Screen }) {
   return <section data-screen={screen} />;
 }
 
-/** Until the settings hub is built, /settings shows the printer and scale sections. */
+/** Until the settings hub is built, /settings shows the printer and scale sections, then the
+ * notification preferences. */
 function DeviceSettings() {
   return (
     <section data-screen="settings" className="bv-device-settings">
       <PrinterSection />
       <ScaleSettingsPanel />
+      <NotificationPreferencesSection />
     </section>
   );
 }
@@ -30,17 +33,6 @@ function ScaleTool() {
   return (
     <section data-screen="tools">
       <ScaleToolPanel />
-    </section>
-  );
-}
-
-/** Until the reports screen is built, its route shows the PIN gate before nothing. */
-function GatedArea({ screen }: { screen: 'reports' }) {
-  return (
-    <section data-screen={screen}>
-      <PinGatedArea area={screen}>
-        <div data-slot="unlocked-area" />
-      </PinGatedArea>
     </section>
   );
 }
@@ -62,7 +54,7 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
   dashboard: Dashboard,
   transactions: TransactionsPage,
   vault: VaultPage,
-  reports: () => <GatedArea screen="reports" />,
+  reports: ReportsPage,
 };
 
 export function ScreenOf({ screen }: { screen: Screen }) {
