@@ -8,6 +8,7 @@
 #include "company/family.hpp"
 #include "log.hpp"
 #include "notifications/family.hpp"
+#include "personnel/family.hpp"
 #include "preferences/family.hpp"
 #include "printers/family.hpp"
 #include "products/family.hpp"
@@ -79,6 +80,7 @@ std::expected<std::unique_ptr<App>, std::string> App::create(
     app->families_.push_back(std::make_unique<vault::VaultFamily>(deps));
     app->families_.push_back(std::make_unique<accounts::AccountFamily>(deps));
     app->families_.push_back(std::make_unique<reports::ReportFamily>(deps));
+    app->families_.push_back(std::make_unique<personnel::PersonnelFamily>(deps));
 
     for (const auto& family : app->families_) {
         app->db_.register_statements(family->statements());

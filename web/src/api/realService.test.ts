@@ -122,6 +122,18 @@ const SERVED = new Set([
   'getIncomeExpense',
   'getActivitySummary',
   'exportReportToDriveExcel',
+  'listPersonnel',
+  'getPersonnel',
+  'createPersonnel',
+  'updatePersonnel',
+  'deactivatePersonnel',
+  'reactivatePersonnel',
+  'listAdvances',
+  'createAdvance',
+  'updateAdvance',
+  'deleteAdvance',
+  'updateWeeklySalary',
+  'getPersonnelSummary',
 ]);
 
 describe.skipIf(skip)('against brenvika-api', () => {
