@@ -217,9 +217,9 @@ describe('the built page', { timeout }, () => {
       async ({ rendererUrl, documentUrl }) => {
         const [renderer, statement] = await Promise.all([import(rendererUrl), import(documentUrl)]);
         const cells = (kind) => ({ date: '', document: '', kind, detail: '', amount: '', goldDebit: '', goldCredit: '', goldBalance: '0,00', cashDebit: '', cashCredit: '', cashBalance: '' });
-        const element = (type, props) => ({ $$typeof: Symbol.for('react.transitional.element'), type, key: null, ref: null, props });
-        const doc = element(statement.StatementPdfDocument, {
+        const doc = statement.StatementPdfDocument({
           data: {
+            mark: { viewBox: 1024, cornerRadius: 224, points: '512,512 600,600' },
             productName: 'Brenvika Online', title: 'Hesap Ekstresi — Şükrü Öztürk', accountLine: 'Şükrü Öztürk', companyName: '',
             periodLabel: 'Tüm dönem', statementWord: 'Hesap Ekstresi', footerLine: 'x', generatedAt: '01 Oca 10:00', pageWord: 'Sayfa',
             finenessHeading: '', emptyText: '', summary: [], fineness: [], hasEntries: true,

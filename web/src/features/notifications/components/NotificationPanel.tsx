@@ -79,15 +79,13 @@ function Row({ n, stale, onOpen, canDelete }: { n: Notification; stale: ReturnTy
 }
 
 /** The panel's contents: header, tabs, rows, footer. The list is asked for only while shown. */
-function PanelBody({ close }: { close: () => void }) {
+function PanelBody({ close, askClear }: { close: () => void; askClear: () => void }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const role = useAppSelector(selectRole);
   const [tab, setTab] = useState<PanelTab>('all');
-  const [confirming, setConfirming] = useState(false);
   const { data, isError } = useGetNotificationsQuery({ limit: 50 });
   const [markAll] = useMarkAllReadMutation();
-  const [clearAll, clearing] = useClearAllNotificationsMutation();
   const activate = useActivateNotification();
   const list = visibleNotifications(data?.notifications ?? [], role);
   const tabs = panelTabs(role);
@@ -109,7 +107,7 @@ function PanelBody({ close }: { close: () => void }) {
             </Button>
           )}
           {list.length > 0 && role === 'OWNER' && (
-            <Button variant="ghost" size="sm" onClick={() => setConfirming(true)}>
+            <Button variant="ghost" size="sm" onClick={askClear}>
               {t('notifications:clear')}
             </Button>
           )}
@@ -151,25 +149,6 @@ function PanelBody({ close }: { close: () => void }) {
           </Button>
         </footer>
       )}
-      <ConfirmDialog
-        open={confirming}
-        onOpenChange={setConfirming}
-        title={t('common:clearNotifications')}
-        description={t('notifications:deleteAllConfirm')}
-        confirmLabel={t('notifications:clear')}
-        cancelLabel={t('common:cancelAction')}
-        destructive
-        busy={clearing.isLoading}
-        onConfirm={() =>
-          void clearAll()
-            .unwrap()
-            .then(() => {
-              setConfirming(false);
-              close();
-            })
-            .catch((e: unknown) => show_error_toast(e, t('notifications:loadFailed')))
-        }
-      />
     </div>
   );
 }
@@ -179,6 +158,8 @@ export function NotificationPanelEntry() {
   const { t } = useTranslation();
   const { state } = useSidebar();
   const [open, setOpen] = useState(false);
+  const [confirming, setConfirming] = useState(false);
+  const [clearAll, clearing] = useClearAllNotificationsMutation();
   const { data: unread } = useGetUnreadCountQuery();
   const badge = unreadBadge(unread);
   return (
@@ -199,9 +180,29 @@ export function NotificationPanelEntry() {
           </SidebarMenuButton>
         </PopoverTrigger>
         <PopoverContent side="right" align="end" className="bv-notif-popover">
-          {open && <PanelBody close={() => setOpen(false)} />}
+          {open && <PanelBody close={() => setOpen(false)} askClear={() => setConfirming(true)} />}
         </PopoverContent>
       </Popover>
+      {/* Outside the panel: the question takes the focus, which closes the panel. */}
+      <ConfirmDialog
+        open={confirming}
+        onOpenChange={setConfirming}
+        title={t('common:clearNotifications')}
+        description={t('notifications:deleteAllConfirm')}
+        confirmLabel={t('notifications:clear')}
+        cancelLabel={t('common:cancelAction')}
+        destructive
+        busy={clearing.isLoading}
+        onConfirm={() =>
+          void clearAll()
+            .unwrap()
+            .then(() => {
+              setConfirming(false);
+              setOpen(false);
+            })
+            .catch((e: unknown) => show_error_toast(e, t('notifications:loadFailed')))
+        }
+      />
     </SidebarMenuItem>
   );
 }

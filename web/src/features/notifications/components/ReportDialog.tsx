@@ -19,7 +19,7 @@ export function ReportDialog() {
   const Icon = kind === 'weekly' ? CalendarRange : CalendarDays;
   return (
     <Dialog open={shown !== null} onOpenChange={(open) => !open && close()}>
-      <DialogContent className="bv-report-dialog" data-slot="report-dialog">
+      <DialogContent className="bv-report-dialog" data-dialog="report">
         <DialogHeader>
           <DialogTitle>
             <Icon size={18} aria-hidden /> {shown?.title || t('notifications:report')}
