@@ -6,6 +6,7 @@
 #include "auth/family.hpp"
 #include "catalogue.hpp"
 #include "company/family.hpp"
+#include "dashboard/family.hpp"
 #include "log.hpp"
 #include "notifications/family.hpp"
 #include "personnel/family.hpp"
@@ -15,6 +16,7 @@
 #include "reports/family.hpp"
 #include "transactions/family.hpp"
 #include "vault/family.hpp"
+#include "workshops/family.hpp"
 
 #ifndef BRENVIKA_API_VERSION
 #define BRENVIKA_API_VERSION "0.0.0"
@@ -79,8 +81,13 @@ std::expected<std::unique_ptr<App>, std::string> App::create(
     app->families_.push_back(std::make_unique<products::ProductFamily>(deps));
     app->families_.push_back(std::make_unique<vault::VaultFamily>(deps));
     app->families_.push_back(std::make_unique<accounts::AccountFamily>(deps));
+<<<<<<< HEAD
     app->families_.push_back(std::make_unique<reports::ReportFamily>(deps));
+=======
+    app->families_.push_back(std::make_unique<workshops::WorkshopFamily>(deps));
+>>>>>>> main
     app->families_.push_back(std::make_unique<personnel::PersonnelFamily>(deps));
+    app->families_.push_back(std::make_unique<dashboard::DashboardFamily>(deps));
 
     for (const auto& family : app->families_) {
         app->db_.register_statements(family->statements());

@@ -6,9 +6,11 @@ import { ConnectionSetupPage } from '../features/connection';
 import { useTour } from '../features/tours';
 import { VaultPage } from '../features/vault';
 import { NotificationPreferencesSection } from '../features/notifications';
+import { PersonnelDetailPage, PersonnelListPage } from '../features/personnel';
 import { PrinterSection } from '../features/printers';
 import { ReportsPage } from '../features/reports';
-import { ScaleSettingsPanel, ScaleToolPanel } from '../features/scale';
+import { ScaleSettingsPanel } from '../features/scale';
+import { ToolsPage } from '../features/tools';
 import { TransactionsPage } from '../features/transactions';
 import type { Screen } from './routeTable';
 
@@ -28,15 +30,6 @@ function DeviceSettings() {
   );
 }
 
-/** Until the tools page is built, /tools shows the scale tool. */
-function ScaleTool() {
-  return (
-    <section data-screen="tools">
-      <ScaleToolPanel />
-    </section>
-  );
-}
-
 /** Until the dashboard is built, its route starts the dashboard's tour (once its targets exist). */
 function Dashboard() {
   useTour('dashboard');
@@ -50,10 +43,12 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
   'forgot-password': ForgotPasswordPage,
   'reset-password': ResetPasswordPage,
   settings: DeviceSettings,
-  tools: ScaleTool,
+  tools: ToolsPage,
   dashboard: Dashboard,
   transactions: TransactionsPage,
   vault: VaultPage,
+  personnel: PersonnelListPage,
+  'personnel-detail': PersonnelDetailPage,
   reports: ReportsPage,
 };
 
