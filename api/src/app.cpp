@@ -81,11 +81,8 @@ std::expected<std::unique_ptr<App>, std::string> App::create(
     app->families_.push_back(std::make_unique<products::ProductFamily>(deps));
     app->families_.push_back(std::make_unique<vault::VaultFamily>(deps));
     app->families_.push_back(std::make_unique<accounts::AccountFamily>(deps));
-<<<<<<< HEAD
     app->families_.push_back(std::make_unique<reports::ReportFamily>(deps));
-=======
     app->families_.push_back(std::make_unique<workshops::WorkshopFamily>(deps));
->>>>>>> main
     app->families_.push_back(std::make_unique<personnel::PersonnelFamily>(deps));
     app->families_.push_back(std::make_unique<dashboard::DashboardFamily>(deps));
 

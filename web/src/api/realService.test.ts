@@ -121,14 +121,12 @@ const SERVED = new Set([
   'getYearlySummary',
   'getOpeningBalance',
   'setOpeningBalance',
-<<<<<<< HEAD
   'getNotificationPreferences',
   'updateNotificationPreference',
   'getAccountStatement',
   'getIncomeExpense',
   'getActivitySummary',
   'exportReportToDriveExcel',
-=======
   'listUsers',
   'listWorkshops',
   'getWorkshop',
@@ -144,7 +142,6 @@ const SERVED = new Set([
   'getWeeklyBalances',
   'listMovements',
   'deleteMovement',
->>>>>>> main
   'listPersonnel',
   'getPersonnel',
   'createPersonnel',
