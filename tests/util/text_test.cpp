@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "util/text.hpp"
 
 TEST(Utf8, AcceptsWellFormedAndRefusesTheRest) {
@@ -43,5 +45,25 @@ TEST(Trim, TrimsUnicodeWhiteSpaceAndKeepsEverythingElse) {
     };
     for (auto [text, trimmed] : cases) {
         EXPECT_EQ(vost::trim_whitespace(text), trimmed) << text;
+    }
+}
+
+TEST(PercentDecode, DecodesEscapesAndKeepsTheRest) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const auto& c : std::vector<Case>{{"4%2F0AbCd-e_f", "4/0AbCd-e_f"},
+                                           {"a+b", "a b"},
+                                           {"%41%6a%6A", "Ajj"},
+                                           {"%C3%A7", "ç"},  // UTF-8 comes back whole
+                                           {"%E9", "\xe9"},  // a byte, not a code point
+                                           {"%zz", "%zz"},
+                                           {"%+1", "% 1"},
+                                           {"%%41", "%A"},
+                                           {"%4", "%4"},
+                                           {"%", "%"},
+                                           {"", ""}}) {
+        EXPECT_EQ(vost::percent_decode(c.in), c.out) << c.in;
     }
 }
