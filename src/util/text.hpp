@@ -16,6 +16,9 @@ std::string lossy_utf8(std::string_view text);
 // read as UTF-8. Bytes that are not valid UTF-8 are kept as they are, and stop the trimming.
 std::string_view trim_whitespace(std::string_view text);
 
+// The value of a hex digit (either case), or -1.
+int hex_value(char c);
+
 // A URL query value decoded: "+" is a blank, "%" and two hex digits the byte they give (so that
 // UTF-8 text comes back whole); anything else, a stray "%" included, is kept as it is.
 std::string percent_decode(std::string_view text);
