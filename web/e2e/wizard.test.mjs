@@ -22,7 +22,8 @@ async function open_grid(name, { type = 'Altın Alındı', now } = {}) {
   await picker.getByRole('combobox').first().click();
   await page.getByPlaceholder('Hesap ara...').fill(name);
   await page.getByRole('option', { name }).click();
-  await picker.getByRole('combobox').nth(1).click();
+  // The type list opens by itself once the account is chosen.
+  await page.getByPlaceholder('Ara...').waitFor();
   await (type ? page.getByRole('option', { name: type, exact: true }) : page.getByRole('option').first()).click();
   const grid = page.locator('[data-slot="wizard-grid"]');
   await grid.waitFor();
@@ -242,6 +243,48 @@ describe('the transaction wizard', { skip: h.skip, timeout }, () => {
     await page.keyboard.press('Escape');
     await page.getByText('Kaydedilmemiş veriler var').waitFor({ state: 'detached' });
     assert.equal(await grid.count(), 1);
+    await context.close();
+  });
+});
+
+// Each block has its own time limit; the entry aids have theirs.
+describe('the entry aids of the wizard', { skip: h.skip, timeout }, () => {
+  it('the product box title-cases on Enter, creates a new kind once on Shift+Enter, and its Escape closes only the list', async () => {
+    await account('Ürün Müşteri');
+    const { page, context, errors, missing, grid } = await open_grid('Ürün Müşteri');
+    const product = cell(grid, 0, 'productName');
+    await product.click();
+    await product.pressSequentially('kolye ucu');
+    await page.locator('[data-list="product"]').waitFor();
+    await page.keyboard.press('Enter');
+    await focused(page, '0:weightGrams');
+    assert.equal(await product.inputValue(), 'Kolye Ucu');
+
+    const creates = [];
+    page.on('request', (r) => {
+      if (r.method() === 'POST' && r.url().endsWith('/product-kinds')) creates.push(JSON.parse(r.postData()));
+    });
+    await page.keyboard.press('F2');
+    await focused(page, '1:productName');
+    await cell(grid, 1, 'productName').pressSequentially('zümrüt SET');
+    await page.locator('[data-item="create"]').waitFor();
+    await page.keyboard.press('Shift+Enter');
+    await page.keyboard.press('Shift+Enter');
+    await page.getByText('Ürün eklendi: Zümrüt Set').waitFor();
+    assert.deepEqual(creates, [{ name: 'Zümrüt Set' }]);
+    assert.equal(await cell(grid, 1, 'productName').inputValue(), 'Zümrüt Set');
+    const stored = await h.backend.sql(`SELECT name FROM product_kinds WHERE company_id = '${h.company.id}' AND name = 'Zümrüt Set'`);
+    assert.equal(String(stored).trim(), 'Zümrüt Set');
+
+    // The list open: Escape closes it and nothing else; the next one asks to leave.
+    await cell(grid, 1, 'productName').pressSequentially('x');
+    await page.locator('[data-list="product"]').waitFor();
+    await page.keyboard.press('Escape');
+    await page.locator('[data-list="product"]').waitFor({ state: 'detached' });
+    assert.equal(await page.getByText('Kaydedilmemiş veriler var').count(), 0);
+    await page.keyboard.press('Escape');
+    await page.getByText('Kaydedilmemiş veriler var').waitFor();
+    assert.deepEqual([errors, missing], [[], []]);
     await context.close();
   });
 });

@@ -20,6 +20,9 @@ export interface SearchableSelectProps<V extends string> {
   className?: string;
   id?: string;
   'aria-invalid'?: boolean;
+  /** Set to hold the list's open state outside (the list may then open without a click). */
+  open?: boolean;
+  onOpenChange?: (open: boolean) => void;
 }
 
 /** A button showing the chosen option that opens a searchable list of the options by group. */
@@ -35,9 +38,16 @@ export function SearchableSelect<V extends string>({
   className,
   id,
   'aria-invalid': invalid,
+  open: heldOpen,
+  onOpenChange,
 }: SearchableSelectProps<V>) {
   const { t } = useTranslation();
-  const [open, setOpen] = useState(false);
+  const [ownOpen, setOwnOpen] = useState(false);
+  const open = heldOpen ?? ownOpen;
+  const setOpen = (next: boolean) => {
+    setOwnOpen(next);
+    onOpenChange?.(next);
+  };
   const [search, setSearch] = useState('');
   const chosen = options.find((o) => o.value === value);
   const shown = onSearchChange ? options : filter_options(options, search);

@@ -9,3 +9,5 @@ export {
   type LockedLedgerProps,
   type ReceiptPreviewProps,
 } from './parts';
+export { AccountFormDialog, type AccountFormDialogProps } from './form/AccountFormDialog';
+export { CompanyLinkPicker, type CompanyLinkPickerProps } from './form/CompanyLinkPicker';

@@ -1,5 +1,5 @@
 import { skipToken } from '@reduxjs/toolkit/query';
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { SearchableSelect } from '../../../components/SearchableSelect';
 import { Kbd } from '../../../ui/kbd';
@@ -31,6 +31,17 @@ export function NewTransactionPicker({
   const typeLabel = useTypeLabel(baseCurrency);
   const [search, setSearch] = useState('');
   const [accountId, setAccountId] = useState<string | null>(lockedAccountId);
+  // A wizard for one account starts on the type; choosing an account goes on to it.
+  const [typeOpen, setTypeOpen] = useState(lockedAccountId !== null);
+  const [typeNext, setTypeNext] = useState(false);
+  useEffect(() => {
+    if (!typeNext) return;
+    const frame = requestAnimationFrame(() => {
+      setTypeNext(false);
+      setTypeOpen(true);
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [typeNext]);
   const { data: lookups } = useGetLookupsQuery();
   const { data: accounts = [] } = useListAccountsQuery({ search, limit: 50, isArchived: false });
   const { data: locked } = useGetAccountQuery(lockedAccountId ?? skipToken);
@@ -62,7 +73,10 @@ export function NewTransactionPicker({
           id="wizard-account"
           options={accountOptions}
           value={accountId}
-          onChange={setAccountId}
+          onChange={(id) => {
+            setAccountId(id);
+            if (id) setTypeNext(true);
+          }}
           onSearchChange={setSearch}
           placeholder={t('transaction:selectOrSearch')}
           searchPlaceholder={t('transaction:searchAccountShort')}
@@ -75,11 +89,13 @@ export function NewTransactionPicker({
           options={typeOptions}
           value={null}
           onChange={(code) => code && onPick({ accountId: accountId ?? '', txType: code, txLabel: typeLabel(code) })}
+          open={typeOpen}
+          onOpenChange={setTypeOpen}
           placeholder={t('transaction:selectType')}
           emptyText={t('transaction:typeNotFound')}
         />
         <p className="bv-wizard-picker-hint">
-          {t('transaction:pickerHintBefore')} <Kbd>Enter</Kbd> {t('transaction:pickerHintAfter')}
+          {t('transaction:pickerHintBefore')} <Kbd className="bv-kbd-shown">Enter</Kbd> {t('transaction:pickerHintAfter')}
         </p>
       </div>
     </ScreenDialog>

@@ -22,7 +22,9 @@ import { NativeSelect } from '../../../ui/native-select';
 import { Spinner } from '../../../ui/spinner';
 import { Switch } from '../../../ui/switch';
 import { show_error_toast, show_toast } from '../../../ui/toast';
-import { useGetAccountQuery, useListAccountsQuery } from '../../accounts';
+import type { LaborRate } from '../../../domain/records';
+import { useGetAccountQuery, useListAccountsQuery, useListLaborRatesQuery } from '../../accounts';
+import { useGetCompanyQuery } from '../../company';
 import { useMarkProcessedMutation } from '../../notifications';
 import { useBulkCreateTransactionsMutation, useGetLookupsQuery } from '../../transactions';
 import { buildBulkTransactions } from '../rules/bulkRequest';
@@ -44,7 +46,9 @@ import {
 import { activeRowIndex } from '../rules/calculator';
 import { isCompanySaturday } from '../rules/nextWeek';
 import { gridTypeOptions } from '../rules/typeOptions';
+import { memoryApplies, memoryStep, onTypeChange, type MemoryEdit } from '../rules/memory';
 import { Calculator } from './Calculator';
+import { ProductBox } from './ProductBox';
 import { useTypeLabel } from './useTypeLabel';
 
 const CURRENCY = 'currency';
@@ -54,6 +58,8 @@ const SIGMA = 'Σ';
 const FIRE = new Set(['WORKSHOP_FIRE_LOSS', 'WORKSHOP_FIRE_RECOVERY']);
 
 type Edit = (id: string, updates: Partial<EntryRow>) => void;
+type ProductCommit = (id: string, name: string, before: string) => void;
+const NO_RATES: readonly LaborRate[] = [];
 
 function selectOnFocus(e: React.FocusEvent<HTMLInputElement>) {
   const el = e.currentTarget;
@@ -105,6 +111,9 @@ const GridRow = memo(function GridRow({
   base,
   onEdit,
   onDelete,
+  rates,
+  onProductCommit,
+  onMoveOn,
 }: {
   row: EntryRow;
   index: number;
@@ -113,6 +122,10 @@ const GridRow = memo(function GridRow({
   base: string;
   onEdit: Edit;
   onDelete: (id: string) => void;
+  /** The account's labour rates where the memory applies, else none. */
+  rates: readonly LaborRate[];
+  onProductCommit: ProductCommit;
+  onMoveOn: (row: number, col: number) => void;
 }) {
   const { t } = useTranslation();
   const order: string[] = enterOrder(layout);
@@ -182,6 +195,24 @@ const GridRow = memo(function GridRow({
             </td>
           );
         }
+        if (c.input === 'product') {
+          return (
+            <td key={c.field}>
+              <ProductBox
+                aria-label={t(c.head)}
+                data-field="productName"
+                value={row.productName}
+                onValueChange={(text) => onEdit(row.id, { productName: text })}
+                onCommit={(name, before) => onProductCommit(row.id, name, before)}
+                onNavigate={() => onMoveOn(index, order.indexOf(PRODUCT))}
+                rates={rates}
+                onFocus={selectOnFocus}
+                onMouseUp={swallowMouseUp}
+                {...productNav}
+              />
+            </td>
+          );
+        }
         return (
           <td key={c.field}>
             <TextInput
@@ -191,7 +222,7 @@ const GridRow = memo(function GridRow({
               maxLength={200}
               onChange={(e) => onEdit(row.id, { productName: e.target.value })}
               onFocus={selectOnFocus}
-                onMouseUp={swallowMouseUp}
+              onMouseUp={swallowMouseUp}
               {...productNav}
             />
           </td>
@@ -219,7 +250,7 @@ const GridRow = memo(function GridRow({
           maxLength={1000}
           onChange={(e) => onEdit(row.id, { description: e.target.value })}
           onFocus={selectOnFocus}
-                onMouseUp={swallowMouseUp}
+          onMouseUp={swallowMouseUp}
         />
       </td>
       <td>
@@ -260,7 +291,7 @@ function TotalsLine({ rows, layout, base }: { rows: EntryRow[]; layout: Layout; 
 
 /** Some popover list (a box's options) is open: Escape belongs to it. */
 function listOpen(): boolean {
-  return document.querySelector('[data-radix-popper-content-wrapper]') !== null;
+  return document.querySelector('[data-radix-popper-content-wrapper]') !== null || document.activeElement?.getAttribute('aria-expanded') === 'true';
 }
 
 export interface EntryGridProps {
@@ -300,6 +331,13 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
   const saturday = isCompanySaturday(Date.now(), zone);
   const [saving, setSaving] = useState(false);
   const [confirmLeave, setConfirmLeave] = useState(false);
+  const { data: company } = useGetCompanyQuery();
+  const memoryOn = company?.labor_memory !== false;
+  const { data: laborRates = NO_RATES } = useListLaborRatesQuery(memoryOn && accountId ? accountId : skipToken);
+  const memoryActive = memoryApplies(memoryOn, laborRates, type) && (layout === 'goldLabour' || layout === 'spot');
+  const shownRates = memoryActive ? laborRates : NO_RATES;
+  const memory = useRef({ active: memoryActive, rates: laborRates, on: memoryOn });
+  memory.current = { active: memoryActive, rates: laborRates, on: memoryOn };
   const typeOptions = useMemo(() => (lookups ? gridTypeOptions(lookups, account?.type, txType) : []), [lookups, account?.type, txType]);
 
   useEffect(() => {
@@ -328,9 +366,23 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
     (id, updates) => {
       const row = currentRows().find((r) => r.id === id);
       if (!row) return;
-      const { row: next, sound } = applyEdit(row, updates);
+      const applied = applyEdit(row, updates);
+      let next = applied.row;
+      const kind: MemoryEdit | null = 'millesimal' in updates ? 'millesimal' : 'quantity' in updates ? 'quantity' : null;
+      if (kind && memory.current.active) next = memoryStep(kind, row, next, memory.current.rates);
       dispatch(transactionActions._updateBatchRow({ id, updates: next as never }));
-      if (sound) play_sound(sound);
+      if (applied.sound) play_sound(applied.sound);
+    },
+    [dispatch, currentRows],
+  );
+  // The memory compares with the product the row had when its cell took focus.
+  const onProductCommit = useCallback<ProductCommit>(
+    (id, name, before) => {
+      const row = currentRows().find((r) => r.id === id);
+      if (!row) return;
+      let next: EntryRow = { ...row, productName: name };
+      if (memory.current.active) next = memoryStep('product', { ...row, productName: before }, next, memory.current.rates);
+      dispatch(transactionActions._updateBatchRow({ id, updates: next as never }));
     },
     [dispatch, currentRows],
   );
@@ -364,6 +416,13 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
     el?.focus();
     return !!el;
   }, []);
+  const moveOn = useCallback(
+    (row: number, col: number) => {
+      if (focusCell(row, col + 1) || focusCell(row + 1, 0)) return;
+      addRow();
+    },
+    [focusCell, addRow],
+  );
   useEffect(() => {
     if (pendingFocus.current === null) return;
     const row = pendingFocus.current;
@@ -454,18 +513,21 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
       if (e.shiftKey) return;
       const el = e.target instanceof HTMLElement ? e.target : null;
       if (!el || !gridRef.current?.contains(el) || el.dataset.navCol === undefined) return;
+      // The product box takes Enter itself and moves on when it is done.
+      if (el.dataset.ownEnter === 'true') return;
       e.preventDefault();
-      const row = Number(el.dataset.navRow);
-      const col = Number(el.dataset.navCol);
-      if (focusCell(row, col + 1) || focusCell(row + 1, 0)) return;
-      addRow();
+      moveOn(Number(el.dataset.navRow), Number(el.dataset.navCol));
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [addRow, resetRows, focusCell]);
+  }, [addRow, resetRows, moveOn]);
 
   const changeType = (code: string) => {
-    for (const r of currentRows()) dispatch(transactionActions._updateBatchRow({ id: r.id, updates: { txType: code } }));
+    const from = latest.current.type;
+    for (const r of currentRows()) {
+      const kept = memory.current.on ? onTypeChange(r, from, code, memory.current.rates) : r;
+      dispatch(transactionActions._updateBatchRow({ id: r.id, updates: { ...kept, txType: code } as never }));
+    }
   };
 
   const validCount = rows.filter(isRowValid).length;
@@ -555,7 +617,19 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
           </thead>
           <tbody>
             {rows.map((row, i) => (
-              <GridRow key={row.id} row={row} index={i} layout={layout} columns={columns} base={baseCurrency} onEdit={onEdit} onDelete={onDelete} />
+              <GridRow
+                key={row.id}
+                row={row}
+                index={i}
+                layout={layout}
+                columns={columns}
+                base={baseCurrency}
+                onEdit={onEdit}
+                onDelete={onDelete}
+                rates={shownRates}
+                onProductCommit={onProductCommit}
+                onMoveOn={moveOn}
+              />
             ))}
           </tbody>
         </table>

@@ -5,11 +5,13 @@ import {
   laborFromMemory,
   memoryApplies,
   memoryBadge,
+  memoryStep,
   onFinenessChange,
   onProductChange,
   onQuantityChange,
   onTypeChange,
   wantedMode,
+  type MemoryEdit,
   type MemoryLine,
 } from './memory';
 
@@ -176,5 +178,21 @@ describe('transitions', () => {
       laborFromMemory: true,
       differs: false,
     });
+  });
+});
+
+describe('the memory’s part of a grid edit', () => {
+  const row = (fields: Partial<MemoryLine> & { weightGrams?: string }) => ({ ...line(fields), weightGrams: fields.weightGrams ?? '10' });
+  it.each<[string, MemoryEdit, Partial<MemoryLine>, Partial<MemoryLine>, Partial<MemoryLine>]>([
+    ['a committed product with one definition fills fineness and labour', 'product', {}, { productName: 'Kolye Ucu' }, { millesimal: '916.5', laborValue: '25', laborMode: 'millesimal' }],
+    ['the product before focus was the same: a hand-typed labour stays', 'product', { productName: 'Kolye Ucu', millesimal: '916.5', laborValue: '30' }, { productName: 'Kolye Ucu', millesimal: '916.5', laborValue: '30' }, { millesimal: '916.5', laborValue: '30' }],
+    ['a fineness with a definition fills the labour', 'millesimal', { productName: 'Yüzük' }, { productName: 'Yüzük', millesimal: '750' }, { millesimal: '750', laborValue: '40' }],
+    ['pieces switch a per-piece definition in', 'quantity', { productName: 'Künye', millesimal: '916' }, { productName: 'Künye', millesimal: '916', quantity: '3', laborMode: 'cm' }, { laborValue: '12', laborMode: 'cm' }],
+  ])('%s', (_name, kind, before, after, expected) => {
+    const out = memoryStep(kind, row(before), row(after), RATES);
+    expect(out).toMatchObject(expected);
+    // Fields the memory does not own come from the edit.
+    expect(out.weightGrams).toBe('10');
+    expect(out.productName).toBe(after.productName ?? '');
   });
 });

@@ -119,3 +119,20 @@ export function memoryBadge(line: MemoryLine, rates: readonly LaborRate[]): Memo
     differs: rate !== null && line.laborValue.trim() !== '' && !labor,
   };
 }
+
+export type MemoryEdit = 'product' | 'millesimal' | 'quantity';
+
+/**
+ * The memory's part of a grid edit: `before` is the row before the edit (for a product, as it was
+ * when its cell took focus), `after` the row with the edit and its derived fields. Only the fields
+ * the memory owns are taken from its answer.
+ */
+export function memoryStep<L extends MemoryLine>(kind: MemoryEdit, before: MemoryLine, after: L, rates: readonly LaborRate[]): L {
+  const answer =
+    kind === 'product'
+      ? onProductChange(before, after.productName, rates)
+      : kind === 'millesimal'
+        ? onFinenessChange(before, after.millesimal, rates)
+        : onQuantityChange(before, after.quantity, rates);
+  return { ...after, millesimal: answer.millesimal, laborValue: answer.laborValue, laborMode: answer.laborMode };
+}
