@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         {"overdue, customers", "/api/v1/accounts?type=CUSTOMER&sort_by=overdue&" + page},
         {"overdue, every type, third page",
          "/api/v1/accounts?sort_by=overdue&" + page + "&offset=40"},
-        {"last activity, customers", "/api/v1/accounts?type=CUSTOMER&sort_by=last_activity&" + page},
+        {"last activity, customers",
+         "/api/v1/accounts?type=CUSTOMER&sort_by=last_activity&" + page},
         {"vip, customers with a balance",
          "/api/v1/accounts?type=CUSTOMER&has_balance=true&sort_by=vip&" + page},
         {"name, debtors", "/api/v1/accounts?direction=receivable&sort_by=name&" + page},
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) {
             const auto start = Clock::now();
             auto res = client.Get(c.query, auth);
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             if (!res || res->status != 200) {
                 std::fprintf(stderr, "%s: %d %s\n", c.name, res ? res->status : 0,
                              res ? res->body.c_str() : "");

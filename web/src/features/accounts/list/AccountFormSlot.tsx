@@ -1,4 +1,5 @@
 import type { Account } from '../../../domain/records';
+import { AccountFormDialog } from '../form/AccountFormDialog';
 
 export interface AccountFormSlotProps {
   open: boolean;
@@ -7,8 +8,7 @@ export interface AccountFormSlotProps {
   onClose: () => void;
 }
 
-/** Where the account form opens for a new account or an edit. */
-export function AccountFormSlot({ open, account }: AccountFormSlotProps) {
-  if (!open) return null;
-  return <div data-slot="account-form-pending" data-account-id={account?.id ?? ''} hidden />;
+/** The account form for a new account or an edit; closing it, saved or not, ends the edit. */
+export function AccountFormSlot({ open, account, onClose }: AccountFormSlotProps) {
+  return <AccountFormDialog open={open} account={account} onOpenChange={(next) => !next && onClose()} />;
 }

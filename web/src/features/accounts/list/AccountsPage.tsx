@@ -234,10 +234,11 @@ export function AccountsPage() {
       await archive(archiveTarget.id).unwrap();
       show_toast('success', archiveTarget.is_archived ? t('accounts:unarchivedDone') : t('accounts:archivedDone'));
       pages.remove(archiveTarget.id);
+      dispatch(accountActions.setArchiveTarget(null));
     } catch (e) {
+      // The dialog stays open: the owner may close it or try again after settling the balance.
       show_error_toast(e, t(archiveFailureKey(e)));
     }
-    dispatch(accountActions.setArchiveTarget(null));
   };
   const confirmDelete = async () => {
     if (!deleteTarget) return;

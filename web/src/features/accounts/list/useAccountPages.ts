@@ -32,21 +32,22 @@ export function useAccountPages(args: PageArgs): AccountPages {
   const q = useListAccountsQuery({ ...args, limit: PAGE_SIZE, offset });
   const [accounts, setAccounts] = useState<readonly Account[]>([]);
   const [loadedOnce, setLoadedOnce] = useState(false);
-  const [lastCount, setLastCount] = useState(0);
   const page = q.currentData;
 
   useEffect(() => {
     if (!page) return;
     setAccounts((loaded) => (offset === 0 ? mergeFirstPage(loaded, page) : appendPage(loaded, page)));
-    setLastCount(page.length);
     setLoadedOnce(true);
   }, [page, offset]);
 
   const fetching = q.isFetching;
+  // Read from this render's page, not from state an effect sets later: an observer that fires
+  // between the two must not ask past a short last page.
+  const hasMore = !fetching && !!page && page.length === PAGE_SIZE;
   const loadMore = useCallback(() => {
-    if (fetching || lastCount < PAGE_SIZE) return;
+    if (!hasMore) return;
     setState((s) => (s.key === key ? { key, offset: s.offset + PAGE_SIZE } : s));
-  }, [fetching, lastCount, key]);
+  }, [hasMore, key]);
 
   const remove = useCallback((id: string) => setAccounts((loaded) => loaded.filter((a) => a.id !== id)), []);
   const patch = useCallback(
@@ -60,12 +61,12 @@ export function useAccountPages(args: PageArgs): AccountPages {
       firstLoad: !loadedOnce && (q.isLoading || q.isFetching),
       reloading: loadedOnce && fetching && offset === 0,
       loadingMore: fetching && offset > 0,
-      hasMore: lastCount === PAGE_SIZE,
+      hasMore,
       error: q.error,
       loadMore,
       remove,
       patch,
     }),
-    [accounts, loadedOnce, q.isLoading, q.isFetching, fetching, offset, lastCount, q.error, loadMore, remove, patch],
+    [accounts, loadedOnce, q.isLoading, q.isFetching, fetching, offset, hasMore, q.error, loadMore, remove, patch],
   );
 }

@@ -163,7 +163,7 @@ export function AccountNotesPanel({ open, onOpenChange, accountId, accountName, 
 
   return (
     <Sheet open={open} onOpenChange={onOpenChange}>
-      <SheetContent data-slot="notes-panel" className="bv-notes-panel">
+      <SheetContent data-panel="notes" className="bv-notes-panel">
         <SheetHeader>
           <SheetTitle>{t('glossary:notes')}</SheetTitle>
           <SheetDescription>{t('accounts:notesDescription', { name: accountName })}</SheetDescription>
