@@ -8,11 +8,13 @@
 #include "company/family.hpp"
 #include "log.hpp"
 #include "notifications/family.hpp"
+#include "personnel/family.hpp"
 #include "preferences/family.hpp"
 #include "printers/family.hpp"
 #include "products/family.hpp"
 #include "transactions/family.hpp"
 #include "vault/family.hpp"
+#include "workshops/family.hpp"
 
 #ifndef BRENVIKA_API_VERSION
 #define BRENVIKA_API_VERSION "0.0.0"
@@ -73,6 +75,8 @@ std::expected<std::unique_ptr<App>, std::string> App::create(
     app->families_.push_back(std::make_unique<products::ProductFamily>(deps));
     app->families_.push_back(std::make_unique<vault::VaultFamily>(deps));
     app->families_.push_back(std::make_unique<accounts::AccountFamily>(deps));
+    app->families_.push_back(std::make_unique<workshops::WorkshopFamily>(deps));
+    app->families_.push_back(std::make_unique<personnel::PersonnelFamily>(deps));
 
     for (const auto& family : app->families_) {
         app->db_.register_statements(family->statements());

@@ -32,8 +32,17 @@ struct Flow {
     double gold_in = 0, gold_out = 0, cash_in = 0, cash_out = 0, labor_in = 0, labor_out = 0;
 };
 
-const std::map<std::string, std::string> kAccounts = {
-    {"musteri", "CUSTOMER"}, {"tedarik", "CUSTOMER"}, {"atolye", "WORKSHOP"}, {"sube", "BRANCH"}};
+const std::map<std::string, std::string> kAccounts = {{"musteri", "CUSTOMER"},
+                                                      {"tedarik", "CUSTOMER"},
+                                                      {"atolye", "WORKSHOP"},
+                                                      {"sube", "BRANCH"},
+                                                      {"gider", "EXPENSE"}};
+
+// Scrap declared on a workshop's gold: it lowers the workshop's gold and never moves the vault,
+// whichever way its lines point; the expense entry beside it is what moves the vault.
+bool workshop_scrap(const std::string& type) {
+    return type == "WORKSHOP_FIRE_LOSS" || type == "WORKSHOP_FIRE_RECOVERY";
+}
 
 class Vault : public ApiFixture {
   protected:
@@ -113,6 +122,11 @@ const std::vector<Entry> kEntries = {
     {"GOLD_RECEIVED", "tedarik", "2025-03-04 12:00", {{'G', +1, 19.9}}},
     {"WORKSHOP_DEPOSIT", "atolye", "2025-04-10 12:00", {{'G', -1, 49.75}}},
     {"WORKSHOP_OUTPUT", "atolye", "2025-05-10 12:00", {{'G', +1, 30}}},
+    {"WORKSHOP_FIRE_LOSS", "atolye", "2025-05-11 12:00", {{'G', -1, 1.25}}},
+    {"FIRE_LOSS", "gider", "2025-05-11 12:00", {{'G', -1, 1.25}}},
+    {"WORKSHOP_FIRE_LOSS", "atolye", "2025-05-12 12:00", {{'G', -1, 0.5}}},
+    {"WORKSHOP_FIRE_RECOVERY", "atolye", "2025-05-13 12:00", {{'G', +1, 0.25}}},
+    {"FIRE_RECOVERY", "gider", "2025-05-13 12:00", {{'G', +1, 0.25}}},
     {"INTERCOMPANY_TRANSFER_OUT", "sube", "2025-06-01 12:00", {{'G', -1, 15}}},
     {"INTERCOMPANY_PROFIT_IN", "sube", "2025-12-31 23:30", {{'G', +1, 2}}},
     {"CASH_RECEIVED", "musteri", "2025-07-01 12:00", {{'C', +1, 1500.25}}},
@@ -142,7 +156,8 @@ Flow flows(const std::function<bool(const std::string& local)>& keep,
     all.push_back(
         {"OPENING_BALANCE", "", kOpeningDay, {{'G', +1, kOpeningGold}, {'C', +1, kOpeningCash}}});
     for (const auto& e : all) {
-        if (e.deleted || !keep(e.local) || (!only_type.empty() && e.type != only_type))
+        if (e.deleted || !keep(e.local) || (!only_type.empty() && e.type != only_type) ||
+            workshop_scrap(e.type))
             continue;
         for (const auto& l : e.lines) {
             if (l.kind == 'G') {
@@ -188,9 +203,15 @@ TEST_F(Vault, BalanceSheetAndFlowsEqualAPlainRecomputation) {
             const std::string unit = l.kind == 'G'   ? "GOLD_HAS"
                                      : l.kind == 'C' ? "USD"
                                                      : l.currency;
+            if (workshop_scrap(e.type)) {
+                workshop -= l.qty;
+                continue;
+            }
             (l.kind == 'G' ? vault_gold : vault_money[unit]) += l.sign * l.qty;
             if (e.type == "INTERCOMPANY_PROFIT_IN") {
                 branch_profit += l.qty;
+            } else if (e.account == "gider") {
+                // the expense entry's other side is the scrap expense, owed by no one
             } else if (e.account == "atolye" && l.kind == 'G') {
                 workshop -= l.sign * l.qty;
             } else if (!e.account.empty()) {

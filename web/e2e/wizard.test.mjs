@@ -3,9 +3,15 @@
 // F2 inside the grid adding a row, and a refused save that keeps the grid.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
+import { free_port } from './lib/backend.mjs';
+import { exchange } from './lib/exchange.mjs';
+import { QUIET_HOST } from './lib/fakeHost.mjs';
 import { screen_tests, timeout } from './lib/screen.mjs';
 
-const h = screen_tests();
+// The live prices come from a stand-in of the exchange's stream where a test starts one.
+const pricePort = await free_port();
+const h = screen_tests({ env: { VITE_PRICE_STREAM_URL: `ws://127.0.0.1:${pricePort}/stream` } });
+const owner = () => ({ Authorization: `Bearer ${h.company.sessions.OWNER.token}`, 'Content-Type': 'application/json' });
 
 async function account(name, type = 'CUSTOMER') {
   // The service has no operation that makes an account yet.
@@ -13,8 +19,8 @@ async function account(name, type = 'CUSTOMER') {
 }
 
 /** F2 on the home page, the account and a type (by default "Altın Alındı") in the picker: the grid. */
-async function open_grid(name, { type = 'Altın Alındı', now } = {}) {
-  const opened = await h.open('OWNER', { route: '/', ...(now ? { now } : {}) });
+async function open_grid(name, { type = 'Altın Alındı', now, host } = {}) {
+  const opened = await h.open('OWNER', { route: '/', ...(now ? { now } : {}), ...(host ? { host } : {}) });
   const { page } = opened;
   page.setDefaultTimeout(15_000);
   await page.keyboard.press('F2');
@@ -165,6 +171,9 @@ describe('the transaction wizard', { skip: h.skip, timeout }, () => {
     await context.close();
   });
 
+});
+
+describe('the grid’s cells, keys and refusals', { skip: h.skip, timeout }, () => {
   it('number cells refuse letters, minus signs, extra decimals and figures past their limit; the description is cut', async () => {
     await account('Girdi Müşteri');
     const { page, context, grid } = await open_grid('Girdi Müşteri');
@@ -286,5 +295,101 @@ describe('the entry aids of the wizard', { skip: h.skip, timeout }, () => {
     await page.getByText('Kaydedilmemiş veriler var').waitFor();
     assert.deepEqual([errors, missing], [[], []]);
     await context.close();
+  });
+
+  it('the labour memory fills fineness and labour with their seals, and a labour typed otherwise offers the defined one back', async () => {
+    const id = await account('Hafıza Müşteri');
+    const r = await fetch(`${h.backend.apiUrl}/accounts/${id}/labor-rates`, {
+      method: 'POST',
+      headers: owner(),
+      body: JSON.stringify({ product_name: 'Kolye Ucu', millesimal: 916, labor_type: 'mm', labor_rate: 25 }),
+    });
+    assert.equal(r.status, 201, await r.text());
+    const { page, context, errors, missing, grid } = await open_grid('Hafıza Müşteri', { type: 'Altın Verildi' });
+    await cell(grid, 0, 'productName').click();
+    await cell(grid, 0, 'productName').pressSequentially('kolye u');
+    const option = page.locator('[data-list="product"] [data-item="option"]').filter({ hasText: 'Kolye Ucu' });
+    assert.equal(await option.locator('[data-slot="product-rate-chip"]').textContent(), '916 · 25‰');
+    await page.keyboard.press('Enter');
+    await focused(page, '0:weightGrams');
+    const row = grid.locator('[data-slot="wizard-row"]').first();
+    assert.deepEqual(
+      [await cell(grid, 0, 'productName').inputValue(), await cell(grid, 0, 'millesimal').inputValue(), await cell(grid, 0, 'laborValue').inputValue()],
+      ['Kolye Ucu', '916', '25'],
+    );
+    assert.equal(await row.locator('[data-slot="memory-seal"]').count(), 2);
+    await type_row(grid, 0, { laborValue: '30' });
+    const diff = row.locator('[data-slot="memory-diff"]');
+    assert.equal(await diff.textContent(), '≠ 25‰');
+    assert.match(await diff.getAttribute('title'), /Bu satırda: 30‰\. Tanım değişmedi\. Tıklayınca/);
+    await diff.click();
+    assert.equal(await cell(grid, 0, 'laborValue').inputValue(), '25');
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+
+  it('a stable scale reading fills the focused weight cell, an unstable one does not, and "Elle gir" holds what is typed', async () => {
+    await account('Terazi Müşteri');
+    const scale = {
+      id: 's1',
+      name: 'Tezgâh',
+      transport: { type: 'serial', port: '/dev/ttyUSB0', settings: { baudRate: 9600, dataBits: 8, parity: 'none', stopBits: 1 } },
+      protocol: 'and-fx',
+      defaultUnit: 'g',
+      stability: { samples: 5, toleranceUg: 2000 },
+      autoConnect: true,
+    };
+    const host = {
+      ...QUIET_HOST,
+      get_scale_overview: {
+        value: { settings: { scales: [scale], autoFill: true, activeProbe: false, staleAfterMs: 60_000 }, protocols: [], statuses: { s1: { status: 'connected' } } },
+      },
+    };
+    const { page, context, errors, missing, grid } = await open_grid('Terazi Müşteri', { host });
+    const emit = (weight) => page.evaluate((w) => window.__vostFake.emit('scale-weight', { scaleId: 's1', weight: w }), weight);
+    const reading = { micrograms: 12_345_678, decimals: 2, unit: 'g', stable: false, status: 'ok', raw: '', at: '' };
+    const weight = cell(grid, 0, 'weightGrams');
+    await weight.focus();
+    await emit(reading);
+    await emit({ ...reading, stable: true });
+    await page.waitForFunction(() => document.querySelector('[data-field="weightGrams"]')?.value === '12,35');
+    assert.equal(await weight.evaluate((el) => el.readOnly), true);
+    // An unstable reading after it leaves the figure alone.
+    await emit({ ...reading, micrograms: 20_000_000 });
+    assert.equal(await weight.inputValue(), '12,35');
+    await grid.getByRole('button', { name: 'Elle gir' }).click();
+    await page.waitForFunction(() => document.querySelector('[data-field="weightGrams"]')?.readOnly === false);
+    await weight.focus();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.insertText('7');
+    await emit({ ...reading, micrograms: 30_000_000, stable: true });
+    assert.equal(await weight.inputValue(), '7');
+    await grid.getByRole('button', { name: 'Teraziye dön' }).waitFor();
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+
+  it('a gold-rate chip fed by the price stream writes the rate, and the weight follows', async () => {
+    const server = await exchange(pricePort);
+    try {
+      await account('Kur Müşteri');
+      const { page, context, errors, missing, grid } = await open_grid('Kur Müşteri', { type: 'Nakit → Altın' });
+      await page.waitForFunction(() => document.querySelector('[data-slot="price-ticker"] [data-connected="true"]'));
+      // Fine gold at 100 USD a gram and 40 TRY a dollar: 4000 TRY a gram.
+      server.tick('usdttry@ticker', 40);
+      server.tick('paxgusdt@ticker', 3110.35);
+      const buy = grid.locator('[data-slot="rate-chip"][data-side="buying"]');
+      await buy.waitFor();
+      assert.equal(await buy.textContent(), 'A 4.000,00');
+      assert.equal(await buy.getAttribute('title'), 'Canlı altın alış kuru uygula (TRY/HAS g)');
+      await type_row(grid, 0, { amountTl: '10000' });
+      await buy.click();
+      assert.equal(await cell(grid, 0, 'goldRate').inputValue(), '4.000,00');
+      await grid.locator('[data-cell="value"]', { hasText: '2,50 g' }).waitFor();
+      assert.deepEqual([errors, missing], [[], []]);
+      await context.close();
+    } finally {
+      await server.close();
+    }
   });
 });

@@ -304,32 +304,51 @@ export interface PinResetTicket {
 
 // --- staff ------------------------------------------------------------------------------------
 
+export type StaffRole = 'CRAFTSMAN' | 'STAFF' | 'OTHER';
+
+/** An employee of the business (not a user of the system). */
 export interface Personnel {
   id: Id;
   name: string;
+  role: StaffRole;
   phone?: string | null;
-  role_title?: string | null;
-  weekly_salary_try?: Amount | null;
+  notes?: string | null;
+  /** In the base currency; 0 when none. */
+  weekly_salary_try: Amount;
   is_active: boolean;
-  account_id?: Id | null;
-  started_at?: Day | null;
-  created_at?: Instant;
 }
 
-export type PersonnelBody = Pick<Personnel, 'name'> & Partial<Omit<Personnel, 'id' | 'name' | 'created_at'>>;
+export type PersonnelBody = Pick<Personnel, 'name' | 'role' | 'weekly_salary_try'> & { phone?: string; notes?: string };
+
+/** `net` above 0: the employee holds open advances. */
+export interface PersonnelBalance {
+  total_advances: Amount;
+  total_deductions: Amount;
+  net: Amount;
+}
+
+export interface PersonnelDetail {
+  personnel: Personnel;
+  balance: PersonnelBalance;
+}
+
+export type AdvanceType = 'ADVANCE' | 'DEDUCTION';
 
 export interface Advance {
   id: Id;
-  personnel_id: Id;
-  amount_try: Amount;
+  /** Positive; a deduction counts against the balance. */
+  amount: Amount;
+  type: AdvanceType;
+  notes?: string | null;
+  /** Year-month-day. */
   date: Day;
-  note?: string | null;
 }
 
+export type AdvanceBody = Pick<Advance, 'amount' | 'type'> & { notes?: string; date?: Day };
+
 export interface PersonnelSummary {
-  active_count: number;
-  weekly_total_try: Amount;
-  open_advances_try: Amount;
+  active_personnel_count: number;
+  total_weekly_salary_try: Amount;
 }
 
 // --- workshops --------------------------------------------------------------------------------

@@ -11,3 +11,10 @@ export {
 } from './parts';
 export { AccountFormDialog, type AccountFormDialogProps } from './form/AccountFormDialog';
 export { CompanyLinkPicker, type CompanyLinkPickerProps } from './form/CompanyLinkPicker';
+export { RiskCard } from './risk/RiskCard';
+export { RiskExplainer, type RiskExplainerProps } from './risk/RiskExplainer';
+export { RiskStamp } from './risk/RiskStamp';
+export { TradeSummaryCards } from './risk/TradeSummaryCards';
+export { risksByAccount } from './risk/riskRules';
+export { hasTradeSummary } from './risk/tradeSummaryRules';
+export { LaborRatesPanel, type LaborRatesPanelProps } from './labour/LaborRatesPanel';

@@ -2,7 +2,7 @@
 import { query_url, seg } from '../../api/query';
 import { data_of, list_tags, nothing, rest_of, tag } from '../../api/shape';
 import { vostApi } from '../../api/vostApi';
-import type { Advance, Id, Personnel, PersonnelBody, PersonnelSummary } from '../../domain/records';
+import type { Advance, AdvanceBody, Id, Personnel, PersonnelBody, PersonnelDetail, PersonnelSummary } from '../../domain/records';
 import type { Amount } from '../../domain/transaction';
 
 export interface ListPersonnelArgs {
@@ -24,7 +24,7 @@ export const personnelApi = vostApi.injectEndpoints({
       transformResponse: data_of,
       providesTags: (result) => list_tags('Personnel', result),
     }),
-    getPersonnel: build.query<Personnel, Id>({
+    getPersonnel: build.query<PersonnelDetail, Id>({
       query: (id) => `/personnel/${seg(id)}`,
       transformResponse: data_of,
       providesTags: (_r, _e, id) => [tag('Personnel', id)],
@@ -34,7 +34,7 @@ export const personnelApi = vostApi.injectEndpoints({
       transformResponse: data_of,
       invalidatesTags: [tag('Personnel', 'LIST'), tag('Personnel', 'SUMMARY')],
     }),
-    updatePersonnel: build.mutation<Personnel, { id: Id } & Partial<PersonnelBody>>({
+    updatePersonnel: build.mutation<Personnel, { id: Id } & PersonnelBody>({
       query: (arg) => ({ url: `/personnel/${seg(arg.id)}`, method: 'PUT', body: rest_of(arg, 'id') }),
       transformResponse: data_of,
       invalidatesTags: (_r, _e, { id }) => MEMBER_TAGS(id),
@@ -54,7 +54,7 @@ export const personnelApi = vostApi.injectEndpoints({
       transformResponse: data_of,
       providesTags: (_r, _e, id) => [tag('Personnel', id)],
     }),
-    createAdvance: build.mutation<Advance, { personnel_id: Id } & Omit<Advance, 'id' | 'personnel_id'>>({
+    createAdvance: build.mutation<Advance, { personnel_id: Id } & AdvanceBody>({
       query: (arg) => ({
         url: `/personnel/${seg(arg.personnel_id)}/advances`,
         method: 'POST',
@@ -63,7 +63,7 @@ export const personnelApi = vostApi.injectEndpoints({
       transformResponse: data_of,
       invalidatesTags: (_r, _e, { personnel_id }) => [tag('Personnel', personnel_id)],
     }),
-    updateAdvance: build.mutation<Advance, { personnel_id: Id; advance_id: Id } & Partial<Omit<Advance, 'id' | 'personnel_id'>>>({
+    updateAdvance: build.mutation<Advance, { personnel_id: Id; advance_id: Id } & AdvanceBody>({
       query: (arg) => ({
         url: `/personnel/${seg(arg.personnel_id)}/advances/${seg(arg.advance_id)}`,
         method: 'PUT',

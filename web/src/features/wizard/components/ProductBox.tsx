@@ -62,6 +62,9 @@ export function ProductBox({ value, onValueChange, onCommit, onNavigate, rates, 
   const lastCommitted = useRef<string | null>(null);
   const atFocus = useRef(value);
   const inputRef = useRef<HTMLInputElement>(null);
+  // What the box holds now: a commit and the blur that follows it run before the next render.
+  const text = useRef(value);
+  text.current = value;
 
   const names = useMemo(() => (search.data?.data ?? []).map((k) => k.name), [search.data]);
   // Names made here count as the company's before the search answers again.
@@ -81,9 +84,10 @@ export function ProductBox({ value, onValueChange, onCommit, onNavigate, rates, 
     setActive(initialActive(items, suggestions.highlightFirst));
   }
 
-  const commit = (text: string) => {
-    const title = toTitleCase(text);
-    if (title !== text) onValueChange(title);
+  const commit = (typed: string) => {
+    const title = toTitleCase(typed);
+    text.current = title;
+    if (title !== typed) onValueChange(title);
     if (title === '') {
       lastCommitted.current = null;
       return;
@@ -144,7 +148,7 @@ export function ProductBox({ value, onValueChange, onCommit, onNavigate, rates, 
         return;
       case 'commit':
         e.preventDefault();
-        commit(value);
+        commit(text.current);
         setOpen(false);
         onNavigate();
         return;
@@ -242,7 +246,7 @@ export function ProductBox({ value, onValueChange, onCommit, onNavigate, rates, 
             onBlur={(e) => {
               setFocused(false);
               setOpen(false);
-              commit(value);
+              commit(text.current);
               onBlur?.(e);
             }}
             onKeyDown={onKey}

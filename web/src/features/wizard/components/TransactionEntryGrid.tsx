@@ -6,7 +6,7 @@ import { error_message } from '../../../api';
 import { useGetUserPreferencesQuery } from '../../../api/endpoints/preferences';
 import { NumberCell } from '../../../components/NumberCell';
 import { isoWeekOfInstant } from '../../../domain/isoWeek';
-import { currencySymbol, formatAmount, formatGrams, formatNumber } from '../../../domain/numberFormat';
+import { currencySymbol, formatAmount, formatGrams, formatNumber, formatPlainDecimal } from '../../../domain/numberFormat';
 import { companyTimeZone } from '../../../domain/timeZone';
 import { play_sound } from '../../../sound/sounds';
 import { useAppDispatch, useAppSelector, useAppStore } from '../../../store/hooks';
@@ -28,7 +28,7 @@ import { useGetCompanyQuery } from '../../company';
 import { useMarkProcessedMutation } from '../../notifications';
 import { useBulkCreateTransactionsMutation, useGetLookupsQuery } from '../../transactions';
 import { buildBulkTransactions } from '../rules/bulkRequest';
-import { figure, isRowBlank, isRowValid, newEntryRow, readFigure, rowFineGrams, rowLaborGrams, type EntryRow } from '../rules/entryRow';
+import { figure, isRowBlank, isRowValid, newEntryRow, readFigure, rowFineGrams, rowLaborGrams, wholeCount, type EntryRow } from '../rules/entryRow';
 import {
   applyEdit,
   columnsOf,
@@ -46,9 +46,12 @@ import {
 import { activeRowIndex } from '../rules/calculator';
 import { isCompanySaturday } from '../rules/nextWeek';
 import { gridTypeOptions } from '../rules/typeOptions';
-import { memoryApplies, memoryStep, onTypeChange, type MemoryEdit } from '../rules/memory';
+import { memoryApplies, memoryBadge, memoryStep, onTypeChange, type MemoryBadge, type MemoryEdit } from '../rules/memory';
+import { rateText } from '../rules/productBox';
+import { ScaleWeightCell } from '../../scale';
 import { Calculator } from './Calculator';
 import { ProductBox } from './ProductBox';
+import { CurrencyRateChips, GoldRateChips, SpotChip } from './RateChips';
 import { useTypeLabel } from './useTypeLabel';
 
 const CURRENCY = 'currency';
@@ -135,6 +138,8 @@ const GridRow = memo(function GridRow({
   const dealNav = nav(DEAL);
   const fine = rowFineGrams(row);
   const labour = rowLaborGrams(row);
+  const badge = rates.length > 0 ? memoryBadge(row, rates) : null;
+  const memoryMarks = useMemoryMarks(row, badge, (text) => onEdit(row.id, { laborValue: text }));
   return (
     <tr data-slot="wizard-row" data-valid={isRowValid(row) ? 'true' : 'false'} className="bv-wizard-row">
       <td className="bv-wizard-rownum">{index + 1}</td>
@@ -158,21 +163,37 @@ const GridRow = memo(function GridRow({
         }
         if (c.input === 'number') {
           const l = c.limits;
+          const cell = {
+            'aria-label': t(c.head, { symbol: currencySymbol(base) }),
+            'data-field': c.field,
+            grouping: l?.grouping,
+            alwaysShowDecimals: l?.fixed,
+            isAllowed: (v: number | null) => v === null || l?.max === undefined || v <= l.max,
+            onFocus: selectOnFocus,
+            onMouseUp: swallowMouseUp,
+            ...nav(c.field),
+          };
+          if (c.field === 'weightGrams' && scaleFed(layout)) {
+            return (
+              <td key={c.field}>
+                <ScaleWeightCell {...cell} rowId={row.id} value={row.weightGrams} onChange={(text) => onEdit(row.id, { weightGrams: text })} decimals={2} placeholder={WEIGHT_PLACEHOLDER} unit={GRAM_UNIT} />
+              </td>
+            );
+          }
+          const field = c.field;
+          const apply = (text: string) => onEdit(row.id, { [field]: text });
           return (
             <td key={c.field}>
               <NumberCell
-                aria-label={t(c.head, { symbol: currencySymbol(base) })}
-                data-field={c.field}
+                {...cell}
                 value={readFigure(row[c.field])?.toNumber() ?? null}
-                onValueChange={(v) => onEdit(row.id, { [c.field]: v === null ? '' : String(v) })}
+                onValueChange={(v) => onEdit(row.id, { [field]: v === null ? '' : String(v) })}
                 decimals={l?.decimals}
-                grouping={l?.grouping}
-                alwaysShowDecimals={l?.fixed}
-                isAllowed={(v) => v === null || l?.max === undefined || v <= l.max}
-                onFocus={selectOnFocus}
-                onMouseUp={swallowMouseUp}
-                {...nav(c.field)}
+                mark={c.field === 'millesimal' ? memoryMarks.millesimal : c.field === 'laborValue' ? memoryMarks.labor : undefined}
+                data-from-memory={(c.field === 'millesimal' && badge?.finenessFromMemory) || (c.field === 'laborValue' && badge?.laborFromMemory) ? 'true' : undefined}
               />
+              {c.field === 'laborValue' && memoryMarks.diff}
+              {(c.field === 'goldRate' || c.field === 'forexRate') && <RateAid layout={layout} currency={row.currency} base={base} onApply={apply} />}
             </td>
           );
         }
@@ -287,6 +308,80 @@ function TotalsLine({ rows, layout, base }: { rows: EntryRow[]; layout: Layout; 
       ))}
     </div>
   );
+}
+
+const WEIGHT_PLACEHOLDER = '0,00';
+const SEAL = '◆';
+const GRAM_UNIT = 'g';
+const NOT_EQUAL = '≠';
+
+/** The weight cells that a scale may fill: those of the gold layouts. */
+function scaleFed(layout: Layout): boolean {
+  return layout === 'goldLabour' || layout === 'goldPlain' || layout === 'spot';
+}
+
+/** Beside a rate cell: live gold chips, the currency's rate chips, or the spot chip. */
+function RateAid({ layout, currency, base, onApply }: { layout: Layout; currency: string; base: string; onApply: (text: string) => void }) {
+  switch (layout) {
+    case 'cashToGold':
+    case 'goldToCash':
+      return <GoldRateChips currency={base} onApply={onApply} />;
+    case 'forexToGold':
+    case 'goldToForex':
+      return <GoldRateChips currency={currency} onApply={onApply} />;
+    case 'forex':
+    case 'forexAndCash':
+    case 'cashAndForex':
+      return <CurrencyRateChips currency={currency} base={base} onApply={onApply} />;
+    case 'spot':
+      return <SpotChip base={base} onApply={onApply} />;
+    default:
+      return null;
+  }
+}
+
+/** The seals of a fineness and a labour that came from the labour memory, and the chip of a labour typed otherwise. */
+function useMemoryMarks(row: EntryRow, badge: MemoryBadge | null, writeLabor: (text: string) => void) {
+  const { t } = useTranslation();
+  const none = { millesimal: undefined, labor: undefined, diff: null };
+  if (!badge) return none;
+  const cm = t('transaction:rateUnitCmPerPiece');
+  const def = badge.rate;
+  const millesimal = def ? formatPlainDecimal(def.millesimal) : '';
+  const rate = def ? rateText(def, cm) : '';
+  const product = def?.productName ?? row.productName;
+  const seal = (title: string) => (
+    <span className="bv-wizard-seal" data-slot="memory-seal" title={title}>
+      {SEAL}
+    </span>
+  );
+  const current = row.laborMode === 'cm' ? `${row.laborValue} ${cm}` : `${row.laborValue}‰`;
+  const fits = def !== null && (def.laborType === 'cm') === wholeCount(row.quantity) > 0;
+  const diffTitle = def ? t('transaction:laborDiffTitle', { product, millesimal, rate, current }) : '';
+  return {
+    millesimal: badge.finenessFromMemory ? seal(t('transaction:millesimalFromMemoryTitle', { millesimal: formatPlainDecimal(readFigure(row.millesimal)?.toNumber() ?? 0) })) : undefined,
+    labor: badge.laborFromMemory && def ? seal(t('transaction:laborFromMemoryTitle', { product, millesimal, rate })) : undefined,
+    diff:
+      badge.differs && def ? (
+        fits ? (
+          <button
+            type="button"
+            tabIndex={-1}
+            className="bv-wizard-chip"
+            data-slot="memory-diff"
+            title={`${diffTitle} ${t('transaction:laborDiffRestore')}`}
+            onMouseDown={(e) => e.preventDefault()}
+            onClick={() => writeLabor(String(def.laborRate))}
+          >
+            {`${NOT_EQUAL} ${rate}`}
+          </button>
+        ) : (
+          <span className="bv-wizard-chip" data-slot="memory-diff" title={diffTitle}>
+            {`${NOT_EQUAL} ${rate}`}
+          </span>
+        )
+      ) : null,
+  };
 }
 
 /** Some popover list (a box's options) is open: Escape belongs to it. */
