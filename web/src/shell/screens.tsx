@@ -7,6 +7,7 @@ import { ConnectionSetupPage } from '../features/connection';
 import { PinGatedArea } from '../features/locks';
 import { useTour } from '../features/tours';
 import { VaultPage } from '../features/vault';
+import { PersonnelDetailPage, PersonnelListPage } from '../features/personnel';
 import { PrinterSection } from '../features/printers';
 import { ScaleSettingsPanel, ScaleToolPanel } from '../features/scale';
 import { TransactionsPage } from '../features/transactions';
@@ -74,6 +75,8 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
     </AccountScreenPartsProvider>
   ),
   vault: VaultPage,
+  personnel: PersonnelListPage,
+  'personnel-detail': PersonnelDetailPage,
   reports: () => <GatedArea screen="reports" />,
 };
 
