@@ -251,6 +251,9 @@ void AccountFamily::add_routes(http::Router& router) {
     });
     router.implement("listAccountRisk", readers,
                      [this](const Context& c) { return http::answer(service_.risks(c.who())); });
+    router.implement("recomputeRisk", owner, [this](const Context& c) {
+        return http::answer(service_.recompute_risk(c.who()));
+    });
     router.implement("getLegacyTrade", readers, [this](const Context& c) {
         return with_id(
             c, [&](const std::string& id) { return http::answer(service_.legacy(c.who(), id)); });

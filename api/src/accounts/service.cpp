@@ -373,6 +373,12 @@ std::expected<Json, ApiError> AccountService::risks(const Caller& who) {
     });
 }
 
+std::expected<Json, ApiError> AccountService::recompute_risk(const Caller& who) {
+    return db_.transact<Json>([&](pqxx::work& tx) -> std::expected<Json, ApiError> {
+        return AccountStore(tx).risk_counts(who.active_company_id, instant(clock_));
+    });
+}
+
 std::expected<Json, ApiError> AccountService::trade(const Caller& who, const std::string& id) {
     return db_.transact<Json>([&](pqxx::work& tx) -> std::expected<Json, ApiError> {
         AccountStore store(tx);

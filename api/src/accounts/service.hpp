@@ -70,6 +70,9 @@ class AccountService {
     // Computed on read from the gold postings; one account, or every account of the company.
     std::expected<http::Json, http::ApiError> risk(const Caller& who, const std::string& id);
     std::expected<http::Json, http::ApiError> risks(const Caller& who);
+    // Risk is computed on read; a recomputation asks for every record now and counts them:
+    // {scored, critical, risky}.
+    std::expected<http::Json, http::ApiError> recompute_risk(const Caller& who);
 
   private:
     db::Database& db_;

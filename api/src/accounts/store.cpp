@@ -213,11 +213,19 @@ constexpr db::Statement kRisk{"accounts.risk",
                               "SELECT COALESCE(json_agg(r.risk ORDER BY r.account_id), '[]')::text"
                               " FROM account_risk($1::uuid, $2::uuid, $3::timestamptz) r"};
 
+constexpr db::Statement kRiskCounts{
+    "accounts.risk_counts",
+    "SELECT json_build_object('scored', count(*) FILTER (WHERE r.risk->>'score' IS NOT NULL),"
+    " 'critical', count(*) FILTER (WHERE r.risk->>'band' = 'KRITIK'),"
+    " 'risky', count(*) FILTER (WHERE r.risk->>'band' = 'RISKLI'))::text"
+    " FROM account_risk($1::uuid, NULL, $2::timestamptz) r"};
+
 constexpr db::Statement kStatements[] = {
-    kRisk,       kSummary, kSearchCompanies, kPublicName, kLegacy,   kSaveLegacy,
-    kDropLegacy, kTrade,   kPartner,         kFind,       kList,     kBalance,
-    kTypeExists, kInsert,  kReplace,         kLockState,  kDelete,   kSetArchived,
-    kToggleMute, kSetNote, kNotes,           kAddNote,    kEditNote, kRemoveNote};
+    kRiskCounts, kRisk,       kSummary,    kSearchCompanies, kPublicName,
+    kLegacy,     kSaveLegacy, kDropLegacy, kTrade,           kPartner,
+    kFind,       kList,       kBalance,    kTypeExists,      kInsert,
+    kReplace,    kLockState,  kDelete,     kSetArchived,     kToggleMute,
+    kSetNote,    kNotes,      kAddNote,    kEditNote,        kRemoveNote};
 
 std::string name(const db::Statement& s) {
     return std::string(s.name);
@@ -408,6 +416,11 @@ http::Json AccountStore::risk(const std::string& company_id,
     return http::Json::parse(
         tx_.exec_prepared1(name(kRisk), company_id, db::nullable(account_id), at)[0]
             .as<std::string>());
+}
+
+http::Json AccountStore::risk_counts(const std::string& company_id, const std::string& at) {
+    return http::Json::parse(
+        tx_.exec_prepared1(name(kRiskCounts), company_id, at)[0].as<std::string>());
 }
 
 http::Json AccountStore::trade(const std::string& account_id) {

@@ -94,6 +94,9 @@ class AccountStore {
     // The risk records of the company's accounts (one when `account_id`), as of `at`.
     http::Json risk(const std::string& company_id, const std::optional<std::string>& account_id,
                     const std::string& at);
+    // How many of the company's accounts have a score, and how many of them are KRITIK and
+    // RISKLI, as of `at`.
+    http::Json risk_counts(const std::string& company_id, const std::string& at);
     // The summary bar's gold figures of one type's active accounts (every type when nullopt).
     http::Json summary(const std::string& company_id, const std::optional<std::string>& type);
 

@@ -100,6 +100,7 @@ const SERVED = new Set([
   'getAccountTradeSummary',
   'getAccountRisk',
   'listAccountRisk',
+  'recomputeRisk',
   'getLegacyTrade',
   'upsertLegacyTrade',
   'listAccountNotes',
