@@ -9,7 +9,8 @@ import { useTour } from '../features/tours';
 import { VaultPage } from '../features/vault';
 import { PersonnelDetailPage, PersonnelListPage } from '../features/personnel';
 import { PrinterSection } from '../features/printers';
-import { ScaleSettingsPanel, ScaleToolPanel } from '../features/scale';
+import { ScaleSettingsPanel } from '../features/scale';
+import { ToolsPage } from '../features/tools';
 import { TransactionsPage } from '../features/transactions';
 import { ACCOUNT_SCREEN_PARTS } from './accountParts';
 import type { Screen } from './routeTable';
@@ -24,15 +25,6 @@ function DeviceSettings() {
     <section data-screen="settings" className="bv-device-settings">
       <PrinterSection />
       <ScaleSettingsPanel />
-    </section>
-  );
-}
-
-/** Until the tools page is built, /tools shows the scale tool. */
-function ScaleTool() {
-  return (
-    <section data-screen="tools">
-      <ScaleToolPanel />
     </section>
   );
 }
@@ -61,7 +53,7 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
   'forgot-password': ForgotPasswordPage,
   'reset-password': ResetPasswordPage,
   settings: DeviceSettings,
-  tools: ScaleTool,
+  tools: ToolsPage,
   dashboard: Dashboard,
   transactions: TransactionsPage,
   accounts: () => (

@@ -178,6 +178,7 @@ export function TransactionList({
                 )
             : null
         }
+        onCopy={canWrite ? (tx) => dispatch(transactionActions.setListCopySource(tx)) : null}
         onDelete={
           canWrite
             ? (tx) =>
