@@ -338,6 +338,12 @@ std::expected<Json, ApiError> AccountService::save_legacy(const Caller& who, con
     });
 }
 
+std::expected<Json, ApiError> AccountService::top(const Caller& who, long long limit) {
+    return db_.transact<Json>([&](pqxx::work& tx) -> std::expected<Json, ApiError> {
+        return AccountStore(tx).top(who.active_company_id, limit);
+    });
+}
+
 std::expected<Json, ApiError> AccountService::summary(const Caller& who,
                                                       const std::optional<std::string>& type) {
     return db_.transact<Json>([&](pqxx::work& tx) -> std::expected<Json, ApiError> {

@@ -65,6 +65,7 @@ class AccountService {
                                                           const LegacyTrade& l);
     std::expected<http::Json, http::ApiError> summary(const Caller& who,
                                                       const std::optional<std::string>& type);
+    std::expected<http::Json, http::ApiError> top(const Caller& who, long long limit);
     std::expected<http::Json, http::ApiError> trade(const Caller& who, const std::string& id);
 
     // Computed on read from the gold postings; one account, or every account of the company.

@@ -47,6 +47,12 @@ std::expected<std::vector<Json>, ApiError> CompanyService::branches(const Caller
         });
 }
 
+std::expected<Json, ApiError> CompanyService::branch_balances(const Caller& who) {
+    return db_.transact<Json>([&](pqxx::work& tx) -> std::expected<Json, ApiError> {
+        return CompanyStore(tx).branch_balances(who.company_id);
+    });
+}
+
 std::expected<bool, ApiError> CompanyService::verify_pin(const Caller& who,
                                                          const std::string& pin) {
     const auto& company = who.active_company_id;
