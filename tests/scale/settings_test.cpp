@@ -13,8 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::LogCapture;
-using vost::testing::read_file;
 using testing::TempDir;
+using vost::testing::read_file;
 
 void write_text(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
