@@ -131,6 +131,41 @@ describe('staff', { skip: h.skip, timeout }, () => {
     await context.close();
   });
 
+  it('pages 12 entries oldest first, falls back to the last page after a delete, and raises the wage', async () => {
+    const m = await member('Sayfa Personeli', { weekly_salary_try: 1000 });
+    for (let day = 1; day <= 13; day++) {
+      await service('POST', `/personnel/${m.id}/advances`, { amount: day, type: 'ADVANCE', date: `2026-11-${String(day).padStart(2, '0')}` });
+    }
+    const { page, context, errors, missing } = await open('OWNER', { route: `/personnel/${m.id}` });
+    page.setDefaultTimeout(8000);
+    const amounts = () => page.locator('[data-slot="advance-amount"]').allTextContents();
+    await page.waitForFunction(() => document.querySelectorAll('[data-slot="advance-row"]').length === 12);
+    assert.deepEqual((await amounts()).slice(0, 2), ['1,00', '2,00']);
+    await page.locator('[data-slot="advance-totals"]', { hasText: 'tüm kayıtlar' }).waitFor();
+    await page.locator('[data-action="next"]').click();
+    await page.waitForFunction(() => document.querySelectorAll('[data-slot="advance-row"]').length === 1);
+    assert.deepEqual(await page.locator('[data-slot="advance-balance"]').allTextContents(), ['91,00']);
+    await page.getByRole('button', { name: 'Kaydı Sil' }).click();
+    await page.getByText('Avans kaydı kalıcı olarak silinecek. Bu işlem geri alınamaz.').waitFor();
+    await page.locator('[data-dialog="confirm"]').getByRole('button', { name: 'Sil' }).click();
+    await page.getByText('Kayıt silindi.').waitFor();
+    await page.waitForFunction(() => document.querySelectorAll('[data-slot="advance-row"]').length === 12);
+
+    await page.getByRole('button', { name: 'Ücret Güncelle' }).click();
+    const wage = page.locator('[data-dialog="wage"]');
+    await wage.getByRole('textbox', { name: 'Zam Oranı (%)' }).fill('10');
+    assert.equal(await wage.getByRole('textbox', { name: 'Yeni Haftalık Ücret (₺)' }).inputValue(), '1100.00');
+    await wage.getByRole('textbox', { name: 'Yeni Haftalık Ücret (₺)' }).fill('-1');
+    assert.equal(await wage.getByRole('button', { name: 'Güncelle' }).isDisabled(), true);
+    await wage.getByRole('textbox', { name: 'Yeni Haftalık Ücret (₺)' }).fill('1200');
+    assert.equal(await wage.getByRole('textbox', { name: 'Zam Oranı (%)' }).inputValue(), '20.00');
+    await wage.getByRole('button', { name: 'Güncelle' }).click();
+    await page.getByText('Haftalık ücret güncellendi: ₺1.200,00').waitFor();
+    await page.locator('[data-slot="weekly-wage"]', { hasText: '₺1.200' }).waitFor();
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+
   it('archives a member and restores it from the archive view', async () => {
     await member('Arşiv Adayı');
     const { page, context, errors, missing } = await open('OWNER', { route: '/personnel' });

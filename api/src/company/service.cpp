@@ -4,6 +4,7 @@
 
 #include "company/errors.hpp"
 #include "company/store.hpp"
+#include "events/events.hpp"
 #include "log.hpp"
 
 namespace brenvika::company {
@@ -125,6 +126,8 @@ std::expected<void, ApiError> CompanyService::set_pin(const Caller& who, const N
             !store.use_ticket(company, auth::sha256_hex(*form.reset_ticket), now()))
             return std::unexpected(errors::current_pin_required());
         store.set_pin(company, *hash);
+        // Other sessions show whether a PIN is set (the lock screen asks for it).
+        events::invalidate(tx, who, {"Company"});
         return {};
     });
 }

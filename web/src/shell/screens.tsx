@@ -1,39 +1,33 @@
 // The screen of each route. Each entry is replaced by its screen when that is built; until then
 // the route shows an empty page area that tells which screen it is.
 import type { ComponentType } from 'react';
+import { AccountDetailPage, AccountScreenPartsProvider, AccountsPage } from '../features/accounts';
 import { ForgotPasswordPage, RegisterPage, ResetPasswordPage, SignInPage } from '../features/auth';
 import { ConnectionSetupPage } from '../features/connection';
-import { PinGatedArea } from '../features/locks';
 import { useTour } from '../features/tours';
 import { VaultPage } from '../features/vault';
+import { NotificationPreferencesSection } from '../features/notifications';
 import { PersonnelDetailPage, PersonnelListPage } from '../features/personnel';
 import { PrinterSection } from '../features/printers';
+import { ReportsPage } from '../features/reports';
 import { ScaleSettingsPanel } from '../features/scale';
 import { ToolsPage } from '../features/tools';
 import { TransactionsPage } from '../features/transactions';
+import { ACCOUNT_SCREEN_PARTS } from './accountParts';
 import type { Screen } from './routeTable';
 
 function ScreenArea({ screen }: { screen: Screen }) {
   return <section data-screen={screen} />;
 }
 
-/** Until the settings hub is built, /settings shows the printer and scale sections. */
+/** Until the settings hub is built, /settings shows the printer and scale sections, then the
+ * notification preferences. */
 function DeviceSettings() {
   return (
     <section data-screen="settings" className="bv-device-settings">
       <PrinterSection />
       <ScaleSettingsPanel />
-    </section>
-  );
-}
-
-/** Until the reports screen is built, its route shows the PIN gate before nothing. */
-function GatedArea({ screen }: { screen: 'reports' }) {
-  return (
-    <section data-screen={screen}>
-      <PinGatedArea area={screen}>
-        <div data-slot="unlocked-area" />
-      </PinGatedArea>
+      <NotificationPreferencesSection />
     </section>
   );
 }
@@ -54,10 +48,20 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
   tools: ToolsPage,
   dashboard: Dashboard,
   transactions: TransactionsPage,
+  accounts: () => (
+    <AccountScreenPartsProvider parts={ACCOUNT_SCREEN_PARTS}>
+      <AccountsPage />
+    </AccountScreenPartsProvider>
+  ),
+  'account-detail': () => (
+    <AccountScreenPartsProvider parts={ACCOUNT_SCREEN_PARTS}>
+      <AccountDetailPage />
+    </AccountScreenPartsProvider>
+  ),
   vault: VaultPage,
   personnel: PersonnelListPage,
   'personnel-detail': PersonnelDetailPage,
-  reports: () => <GatedArea screen="reports" />,
+  reports: ReportsPage,
 };
 
 export function ScreenOf({ screen }: { screen: Screen }) {

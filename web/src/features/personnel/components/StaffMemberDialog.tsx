@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { Personnel, PersonnelBody, StaffRole } from '../../../domain/records';
+import type { Personnel, StaffRole } from '../../../domain/records';
 import { formatNumber } from '../../../domain/numberFormat';
 import { useAppDispatch, useAppSelector } from '../../../store/hooks';
 import { personnelActions } from '../../../store/slices/personnel';
@@ -10,7 +10,7 @@ import { TextInput } from '../../../ui/input';
 import { TextArea } from '../../../ui/textarea';
 import { useCreatePersonnelMutation, useListPersonnelQuery, useUpdatePersonnelMutation } from '../api';
 import { useGramPrice, useRequestToasts } from '../hooks';
-import { fineEquivalent, figureOrZero, internationalPhone, localPhone, readFigure } from '../rules/staffRules';
+import { fineEquivalent, figureOrZero, localPhone, memberBody, type MemberFields, readFigure } from '../rules/staffRules';
 
 const ROLES: readonly { role: StaffRole; label: string; hint: string }[] = [
   { role: 'CRAFTSMAN', label: 'glossary:roleCraftsman', hint: 'personnel:craftsmanHint' },
@@ -18,13 +18,7 @@ const ROLES: readonly { role: StaffRole; label: string; hint: string }[] = [
   { role: 'OTHER', label: 'common:other', hint: 'personnel:otherCategories' },
 ];
 
-interface Fields {
-  name: string;
-  role: StaffRole;
-  phone: string;
-  notes: string;
-  wage: string;
-}
+type Fields = MemberFields;
 
 const EMPTY: Fields = { name: '', role: 'STAFF', phone: '', notes: '', wage: '' };
 
@@ -38,15 +32,6 @@ function fieldsOf(member: Personnel | undefined): Fields {
     notes: member.notes ?? '',
     wage: wage === null ? '' : wage.toFixed(2),
   };
-}
-
-/** The body of a member: optional texts left out when empty, an unreadable wage sent as 0. */
-export function memberBody(f: Fields): PersonnelBody {
-  const body: PersonnelBody = { name: f.name.trim(), role: f.role, weekly_salary_try: Math.max(0, figureOrZero(f.wage)) };
-  const phone = internationalPhone(f.phone);
-  if (phone) body.phone = phone;
-  if (f.notes.trim()) body.notes = f.notes.trim();
-  return body;
 }
 
 /** Adding or editing a member, opened through the personnel slice from the list or the detail. */
@@ -104,7 +89,7 @@ export function StaffMemberDialog() {
           className="bv-staff-form"
           onSubmit={(e) => {
             e.preventDefault();
-            if (fields.name.trim() && !busy) void save();
+            if (fields.name.trim() && wage >= 0 && !busy) void save();
           }}
         >
           <h3 className="bv-staff-section">{t('personnel:personalInfo')}</h3>
@@ -157,7 +142,7 @@ export function StaffMemberDialog() {
             <Button type="button" variant="outline" onClick={close}>
               {t('common:cancelAction')}
             </Button>
-            <Button type="submit" disabled={!fields.name.trim() || busy}>
+            <Button type="submit" disabled={!fields.name.trim() || wage < 0 || busy}>
               {t(editing ? 'common:update' : 'common:save')}
             </Button>
           </DialogFooter>

@@ -7,6 +7,7 @@ import {
   payrollLines,
   payrollRate,
   payrollStaff,
+  memberBody,
   membersOfView,
   entryBody,
   internationalPhone,
@@ -179,5 +180,18 @@ describe('list views and bodies', () => {
   it('writes Turkish phones in international form', () => {
     expect(['0532 111 22 33', '532 111 22 33', '+44 20 7946 0958', '  '].map(internationalPhone)).toEqual(['+905321112233', '+905321112233', '+442079460958', '']);
     expect(localPhone('+905321112233')).toBe('5321112233');
+  });
+});
+
+describe('member body', () => {
+  it.each([
+    [{ name: ' Ali ', role: 'STAFF', phone: '', notes: ' ', wage: '' }, { name: 'Ali', role: 'STAFF', weekly_salary_try: 0 }],
+    [{ name: 'Ali', role: 'OTHER', phone: '', notes: '', wage: 'abc' }, { name: 'Ali', role: 'OTHER', weekly_salary_try: 0 }],
+    [
+      { name: 'Ali', role: 'CRAFTSMAN', phone: '0532 111 22 33', notes: 'Usta', wage: '1.250,50' },
+      { name: 'Ali', role: 'CRAFTSMAN', weekly_salary_try: 1250.5, phone: '+905321112233', notes: 'Usta' },
+    ],
+  ] as const)('%j is sent as %j', (fields, body) => {
+    expect(memberBody(fields)).toEqual(body);
   });
 });

@@ -1,7 +1,7 @@
 // The staff screens' rules: the advance table's running balance, the balance's direction, the
 // wage dialog's raise, and the weekly payroll lines handed to the transaction wizard.
 import { formatNumber, formatTry, parseTurkishNumber } from '../../../domain/numberFormat';
-import type { Advance, Personnel } from '../../../domain/records';
+import type { Advance, Personnel, PersonnelBody, StaffRole } from '../../../domain/records';
 import { newEntryRow, newRowId, type EntryRow } from '../../wizard';
 
 export type StaffMember = Personnel;
@@ -192,6 +192,23 @@ export interface EntryFields {
 export function entryBody(f: EntryFields): { amount: number; type: Advance['type']; date?: string; notes?: string } {
   const body: { amount: number; type: Advance['type']; date?: string; notes?: string } = { amount: figureOrZero(f.amount), type: f.type };
   if (f.date) body.date = f.date;
+  if (f.notes.trim()) body.notes = f.notes.trim();
+  return body;
+}
+
+export interface MemberFields {
+  name: string;
+  role: StaffRole;
+  phone: string;
+  notes: string;
+  wage: string;
+}
+
+/** The body of a member: optional texts left out when empty, an unreadable or empty wage sent as 0. */
+export function memberBody(f: MemberFields): PersonnelBody {
+  const body: PersonnelBody = { name: f.name.trim(), role: f.role, weekly_salary_try: figureOrZero(f.wage) };
+  const phone = internationalPhone(f.phone);
+  if (phone) body.phone = phone;
   if (f.notes.trim()) body.notes = f.notes.trim();
   return body;
 }
