@@ -39,15 +39,11 @@ async function transaction() {
   return documentNo;
 }
 
-// The receipt's guided tour was seen: its bubble would stand over the dialog's buttons.
-const TOUR_SEEN = {
-  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['receipt']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
-};
 const seen_tours = (page) => page.evaluate(() => JSON.parse(JSON.parse(localStorage.getItem('persist:onboarding') ?? '{"seenTours":"[]"}').seenTours));
 
-async function open_receipt({ receiptLabel = 'Fiş', stored = TOUR_SEEN, ...options }) {
+async function open_receipt({ receiptLabel = 'Fiş', ...options }) {
   const no = await transaction();
-  const opened = await h.open('OWNER', { route: '/transactions', stored, ...options });
+  const opened = await h.open('OWNER', { route: '/transactions', ...options });
   const { page } = opened;
   page.setDefaultTimeout(8000);
   const row = page.locator('[data-slot="transaction-row"]').filter({ has: page.locator('[data-column="documentNo"]', { hasText: `#${no}` }) });
@@ -61,7 +57,7 @@ const hex = (base64) => Buffer.from(base64, 'base64').toString('hex');
 
 describe('transaction receipt', { skip: h.skip, timeout }, () => {
   it('starts its tour once, over the open dialog, which stays usable after "Turu atla"', async () => {
-    const { page, context, dialog, errors, missing } = await open_receipt({ host: host(), stored: {} });
+    const { page, context, dialog, errors, missing } = await open_receipt({ host: host(), tours: [] });
     const bubble = page.locator('.bv-tour');
     await bubble.waitFor();
     assert.match(await bubble.innerText(), /Fiş Ön İzleme/);

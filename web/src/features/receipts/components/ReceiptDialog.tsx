@@ -1,4 +1,5 @@
 import '../receipts.css';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../../ui/button';
 import { useAppDispatch } from '../../../store/hooks';
@@ -28,8 +29,10 @@ export function ReceiptDialog({ open, onOpenChange, title, printTitle, printLabe
     if (!next) dispatch(receiptActions.clearReceiptData());
     onOpenChange(next);
   };
-  // Its anchors are the drawn receipt and its buttons: no tour over an empty dialog.
-  useTour('receipt', { enabled: open && !!markup });
+  // The dialog's content mounts a render after `open`; the tour waits for its anchors and
+  // starts only over a drawn receipt.
+  const [anchored, setAnchored] = useState(false);
+  useTour('receipt', { enabled: open && !!markup && anchored });
   useShortcut(SHORTCUTS['receipt.print'].combination, () => void print(), { enabled: open && !!markup, scope: 'overlay', allowInInputs: true });
   useShortcut('Escape', () => close(false), { enabled: open, scope: 'overlay', allowInInputs: true });
 
@@ -49,7 +52,7 @@ export function ReceiptDialog({ open, onOpenChange, title, printTitle, printLabe
             {title} · {printTitle}
           </DialogDescription>
         </DialogHeader>
-        <div data-tour="receipt.preview" data-slot="receipt-preview" className="bv-receipt-preview">
+        <div ref={(el) => setAnchored(el !== null)} data-tour="receipt.preview" data-slot="receipt-preview" className="bv-receipt-preview">
           {!markup ? (
             <p className="bv-muted">{t('receipt:dataNotFound')}</p>
           ) : previewSvg ? (
