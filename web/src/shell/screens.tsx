@@ -6,6 +6,7 @@ import { ConnectionSetupPage } from '../features/connection';
 import { PinGatedArea } from '../features/locks';
 import { useTour } from '../features/tours';
 import { VaultPage } from '../features/vault';
+import { WorkshopDetailPage, WorkshopsPage } from '../features/workshops';
 import { PrinterSection } from '../features/printers';
 import { ScaleSettingsPanel, ScaleToolPanel } from '../features/scale';
 import { TransactionsPage } from '../features/transactions';
@@ -62,6 +63,8 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
   dashboard: Dashboard,
   transactions: TransactionsPage,
   vault: VaultPage,
+  workshops: WorkshopsPage,
+  'workshop-detail': WorkshopDetailPage,
   reports: () => <GatedArea screen="reports" />,
 };
 
