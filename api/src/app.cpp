@@ -6,6 +6,7 @@
 #include "auth/family.hpp"
 #include "catalogue.hpp"
 #include "company/family.hpp"
+#include "dashboard/family.hpp"
 #include "log.hpp"
 #include "notifications/family.hpp"
 #include "personnel/family.hpp"
@@ -77,6 +78,7 @@ std::expected<std::unique_ptr<App>, std::string> App::create(
     app->families_.push_back(std::make_unique<accounts::AccountFamily>(deps));
     app->families_.push_back(std::make_unique<workshops::WorkshopFamily>(deps));
     app->families_.push_back(std::make_unique<personnel::PersonnelFamily>(deps));
+    app->families_.push_back(std::make_unique<dashboard::DashboardFamily>(deps));
 
     for (const auto& family : app->families_) {
         app->db_.register_statements(family->statements());

@@ -571,6 +571,59 @@ TEST_F(Accounts, RiskAgesTheOpenGoldOldestClosedFirst) {
     }
 }
 
+// A debt brought over mostly as carried-over balances, or a ledger whose postings disagree with
+// its transactions, gets no score; a proper deletion is no disagreement.
+TEST_F(Accounts, RiskLeavesCarriedOverAndDriftedLedgersUnscored) {
+    const auto customer = [&](const std::string& name) {
+        return make({{"name", name}, {"type", "CUSTOMER"}});
+    };
+    const auto at = [&](int days) {
+        sql("UPDATE transactions SET created_at = now() - interval '" + std::to_string(days) +
+                " days' WHERE id = $1 OR parent_id = $1",
+            last_tx_);
+    };
+    std::map<std::string, std::string> ids;
+    ids["carried"] = customer("carried");
+    gold(ids["carried"], "CARRY_FORWARD", "OUT", 100);
+    at(200);
+    gold_ago(ids["carried"], 20, 150);
+    // Less than half carried over: scored as any other.
+    ids["mixed"] = customer("mixed");
+    gold(ids["mixed"], "CARRY_FORWARD", "OUT", 40);
+    at(200);
+    gold_ago(ids["mixed"], 100, 200);
+    ids["deleted"] = customer("deleted");
+    gold_ago(ids["deleted"], 100, 200);
+    const auto gone = call("DELETE", "/api/v1/transactions/" + last_tx_, std::nullopt, owner_);
+    ASSERT_LT(gone.status, 300) << gone.body.dump();
+    // Marked deleted behind the service's back: its postings still move the balance.
+    ids["unreversed"] = customer("unreversed");
+    gold_ago(ids["unreversed"], 100, 200);
+    sql("UPDATE transactions SET deleted_at = now() WHERE id = $1", last_tx_);
+    // A reversal on a live transaction: the deletion mark was taken away.
+    ids["revived"] = customer("revived");
+    gold_ago(ids["revived"], 100, 200);
+    ASSERT_LT(call("DELETE", "/api/v1/transactions/" + last_tx_, std::nullopt, owner_).status, 300);
+    sql("UPDATE transactions SET deleted_at = NULL WHERE id = $1", last_tx_);
+
+    for (const auto& [name, status] :
+         std::vector<std::pair<std::string, std::string>>{{"carried", "BACKFILLED"},
+                                                          {"mixed", "SCORED"},
+                                                          {"deleted", "NO_EXPOSURE"},
+                                                          {"unreversed", "LEDGER_DRIFT"},
+                                                          {"revived", "LEDGER_DRIFT"}}) {
+        const auto a = get("/accounts/" + ids[name] + "/risk", owner_);
+        ASSERT_EQ(a.status, 200) << a.body.dump();
+        EXPECT_EQ(a.body["data"]["status"], status) << name << " " << a.body.dump();
+        EXPECT_EQ(a.body["data"]["score"].is_null(), status != "SCORED") << name;
+    }
+
+    const auto counts = post("/accounts/risk-recompute", json::object(), owner_);
+    ASSERT_EQ(counts.status, 200) << counts.body.dump();
+    EXPECT_EQ(counts.body["data"], (json{{"scored", 1}, {"critical", 1}, {"risky", 0}}));
+    EXPECT_EQ(post("/accounts/risk-recompute", json::object(), viewer()).status, 403);
+}
+
 TEST_F(Accounts, TheListFiltersSortsAndCarriesTheFiguresOfThePostings) {
     std::map<std::string, std::string> ids;
     for (const auto& [key, body] : std::vector<std::pair<std::string, json>>{

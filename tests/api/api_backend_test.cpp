@@ -368,7 +368,7 @@ TEST_F(ApiBackend, EveryAnswerIsInTheEnvelope) {
         {"GET", "/", 404, "NOT_FOUND"},
         {"GET", "/api/v2/auth/me", 404, "NOT_FOUND"},
         {"GET", "/api/v1/auth/login", 405, "METHOD_NOT_ALLOWED"},
-        {"GET", "/api/v1/accounts/top", 501, "NOT_IMPLEMENTED"},
+        {"GET", "/api/v1/accounts/top", 401, "UNAUTHORIZED"},
         {"DELETE", "/api/v1/product-kinds/a%2Fb?cascade=1", 501, "NOT_IMPLEMENTED"},
         {"PUT", "/api/v1/lookup/transaction-types/4/", 401, "UNAUTHORIZED"},
         {"PATCH", "/api/v1/product-kinds/9", 501, "NOT_IMPLEMENTED"},

@@ -292,4 +292,64 @@ TEST_F(Company, PreferencesMergePerUser) {
     EXPECT_EQ(get("/user/preferences", staff("izleyici", "VIEWER")).body["data"], json::object());
 }
 
+// What the company's other sessions are told, as the service's channel carries it.
+class Listener : public pqxx::notification_receiver {
+  public:
+    explicit Listener(pqxx::connection& conn)
+        : pqxx::notification_receiver(conn, "brenvika_events") {}
+    void operator()(const std::string& payload, int) override {
+        payloads.push_back(json::parse(payload));
+    }
+    std::vector<json> payloads;
+};
+
+TEST_F(Company, PinAndPreferenceChangesTellTheOtherSessions) {
+    pqxx::connection conn(backend_->pg->dsn());
+    Listener listener(conn);
+    run({{"first PIN", "PUT", kSet, {{"new_pin", "1234"}}, 200, ""},
+         {"wrong current",
+          "PUT",
+          kSet,
+          {{"new_pin", "5678"}, {"current_pin", "9999"}},
+          400,
+          "WRONG_CURRENT_PIN"},
+         {"change", "PUT", kSet, {{"new_pin", "5678"}, {"current_pin", "1234"}}, 200, ""},
+         {"request a code", "POST", "/company/balance-pin/reset/request", nullptr, 200, ""}},
+        owner_);
+    const auto right =
+        send("POST", "/company/balance-pin/reset/verify", {{"code", last_code()}}, owner_);
+    ASSERT_EQ(right.status, 200) << right.body.dump();
+    run({{"reset with the ticket",
+          "PUT",
+          kSet,
+          {{"new_pin", "2468"}, {"reset_ticket", right.body["data"]["reset_ticket"]}},
+          200,
+          ""},
+         {"a preference", "PUT", "/user/preferences", {{"theme_mode", "light"}}, 200, ""},
+         {"the time zone", "PUT", "/user/preferences", {{"timezone", "Asia/Baku"}}, 200, ""},
+         {"a refused preference",
+          "PUT",
+          "/user/preferences",
+          {{"idle_lock_minutes", -1}},
+          400,
+          "VALIDATION_ERROR"}},
+        owner_);
+    // Set, changed and reset: each once; a refused change and the checked code tell nobody.
+    const std::vector<json> expected = {json::array({"Company"}), json::array({"Company"}),
+                                        json::array({"Company"}), json::array({"UserPreference"}),
+                                        json::array({"UserPreference", "Report", "Vault"})};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (listener.payloads.size() < expected.size() &&
+           std::chrono::steady_clock::now() < deadline)
+        conn.await_notification(0, 100'000);
+    conn.await_notification(0, 200'000);
+    std::vector<json> tags;
+    for (const auto& p : listener.payloads) {
+        EXPECT_EQ(p["kind"], "invalidate");
+        EXPECT_EQ(p["company"], company_id_);
+        tags.push_back(p["tags"]);
+    }
+    EXPECT_EQ(tags, expected);
+}
+
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(Personnel, MemberRoundTripWithItsAdvancesAndBalance) {
                              json{{"amount", 50}, {"type", "DEDUCTION"}}.dump(), owner_);
     ASSERT_EQ(edited.status, 200) << edited.body.dump();
     EXPECT_EQ(edited.body["data"]["date"], "2025-03-02");
-    EXPECT_TRUE(edited.body["data"]["notes"].is_null());
+    EXPECT_FALSE(edited.body["data"].contains("notes"));
     const std::string first_id = list.body["data"][2]["id"];
     ASSERT_EQ(
         call("DELETE", "/api/v1/personnel/" + id + "/advances/" + first_id, std::nullopt, owner_)

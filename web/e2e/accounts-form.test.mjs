@@ -173,11 +173,21 @@ describe('the account dialog', { skip, timeout }, () => {
     await dialog.getByLabel('Devir Tarihi').fill('2024-12-31');
     await dialog.getByRole('button', { name: 'Ekle' }).click();
     await toast(page, 'Hesap eklendi.');
+    // The dialog closes once the prior period is saved too.
+    await dialog.waitFor({ state: 'detached' });
     const saved = (await page.evaluate(() => window.__harness.saved))[0];
     const legacy = await api('GET', `/accounts/${saved.id}/legacy-history`);
     assert.deepEqual([Number(legacy.prev_labor_has_grams), Number(legacy.prev_tx_count), legacy.as_of_date.slice(0, 10)], [12.5, 40, '2024-12-31']);
     assert.deepEqual([errors, missing], [[], []]);
     await context.close();
+
+    // Edited, the stored figures open their part with the numbers written the Turkish way.
+    const edit = await open('form', { account: saved.id });
+    const again = await open_form(edit.page);
+    assert.equal(await again.getByLabel('Önceki İşçilik (has gr)').inputValue(), '12,50');
+    assert.equal(await again.getByLabel('Devir Tarihi').inputValue(), '2024-12-31');
+    assert.equal(await again.getByLabel('Önceki Hacim (has gr)').inputValue(), '');
+    await edit.context.close();
 
     const detail = await open('detail', { account: saved.id });
     const card = detail.page.locator('[data-card="previous-scorecard"]');
@@ -233,6 +243,27 @@ describe('the account dialog', { skip, timeout }, () => {
     await again.getByRole('button', { name: 'Ekle' }).click();
     await toast(page, 'Bu işletme artık aramaya kapalı; bağlanılamıyor.');
     assert.equal((await api('GET', '/accounts?search=%C4%B0kinci')).length, 0, 'nothing half saved');
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+});
+
+describe('refused input', { skip, timeout }, () => {
+  it('a name of 1,000 characters and a phone too short are refused with the texts of the service, and nothing is saved', async () => {
+    const { page, context, errors, missing } = await open('form');
+    const dialog = await open_form(page);
+    await dialog.getByLabel('Ad / Unvan *').fill('Ç'.repeat(1000));
+    await dialog.getByLabel('Telefon *').fill('5321234567');
+    await dialog.getByRole('button', { name: 'Ekle' }).click();
+    await toast(page, 'En fazla 200 karakter olabilir.');
+    assert.equal(await dialog.isVisible(), true);
+    await dialog.getByLabel('Ad / Unvan *').fill('Kısa Telefonlu');
+    await dialog.getByLabel('Telefon *').fill('532');
+    await dialog.getByRole('button', { name: 'Ekle' }).click();
+    await toast(page, 'Geçersiz telefon numarası.');
+    assert.equal(await dialog.isVisible(), true);
+    assert.equal((await api('GET', '/accounts?search=K%C4%B1sa')).length, 0);
+    assert.equal((await api('GET', '/accounts?search=%C3%87%C3%87%C3%87')).length, 0);
     assert.deepEqual([errors, missing], [[], []]);
     await context.close();
   });

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launch_chromium, serve_interface, timeout } from './lib/interface.mjs';
+import { launch_chromium, serve_interface, timeout, waitTimeout } from './lib/interface.mjs';
 
 let served, browser, origin, assets;
 
@@ -32,7 +32,7 @@ const asset = (stem, ext) => {
 async function open_page(options = {}) {
   const context = await browser.newContext(options);
   const page = await context.newPage();
-  page.setDefaultTimeout(timeout);
+  page.setDefaultTimeout(waitTimeout);
   const requests = [];
   page.on('request', (r) => requests.push(new URL(r.url()).pathname));
   return { page, requests, context };

@@ -7,6 +7,7 @@ import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { testTimeout } from './lib/interface.mjs';
 
 const web = fileURLToPath(new URL('..', import.meta.url));
 const e2e = join(web, 'e2e');
@@ -22,7 +23,7 @@ const files = named.length
 const jobs = Number(process.env.VOST_PAGE_JOBS) || Math.max(1, Math.floor(availableParallelism() / 2));
 const builds = mkdtempSync(join(tmpdir(), 'vost-page-builds-'));
 
-const child = spawn(process.execPath, ['--test', `--test-concurrency=${jobs}`, ...files], {
+const child = spawn(process.execPath, ['--test', `--test-concurrency=${jobs}`, `--test-timeout=${testTimeout}`, ...files], {
   cwd: web,
   stdio: 'inherit',
   env: { ...process.env, VOST_PAGE_BUILDS: builds },

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { API_EXE, backend_available, persisted_auth, reserve_port, start_backend } from './lib/backend.mjs';
 import { QUIET_HOST, fake_host_script } from './lib/fakeHost.mjs';
-import { launch_chromium, open_context, serve_interface, timeout } from './lib/interface.mjs';
+import { launch_chromium, open_context, serve_interface, testTimeout as timeout, waitTimeout } from './lib/interface.mjs';
 
 const skip = backend_available() ? false : `no built brenvika-api at ${API_EXE} (or not root)`;
 const PASSWORD = 'Kuyumcu!2026';
@@ -78,7 +78,7 @@ async function open_app(server, { path = '/login', host = QUIET_HOST, stored = {
   ]);
   const opened = await open_context(browser, { init });
   // A step that hangs fails with its own message, well before the test's time is up.
-  opened.page.setDefaultTimeout(timeout / 4);
+  opened.page.setDefaultTimeout(waitTimeout / 4);
   opened.missing = [];
   opened.page.on('console', (m) => {
     if (m.text().startsWith('[i18n] missing')) opened.missing.push(m.text());

@@ -392,4 +392,71 @@ describe('the entry aids of the wizard', { skip: h.skip, timeout }, () => {
       await server.close();
     }
   });
+
+  it('"Kopyala" on a list row copies to another account with the mirror type and goes to that account after the save', async () => {
+    const from = await account('Kaynak Müşteri');
+    const to = await account('Hedef Müşteri');
+    const r = await fetch(`${h.backend.apiUrl}/transactions`, {
+      method: 'POST',
+      headers: owner(),
+      body: JSON.stringify({ type: 'CASH_RECEIVED', account_id: from, lines: [{ line_type: 'CASH', direction: 'IN', amount_tl: 500, description: 'avans' }] }),
+    });
+    const answer = await r.text();
+    assert.equal(r.status, 201, answer);
+    const source = JSON.parse(answer).data;
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/transactions' });
+    page.setDefaultTimeout(15_000);
+    await page.locator('[data-slot="transaction-row"]').filter({ hasText: 'Kaynak Müşteri' }).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Kopyala' }).click();
+    const dialog = page.locator('[data-dialog="copy-transaction"]');
+    await dialog.getByText('1 satır kopyalanacak').waitFor();
+    await dialog.getByText(`Belge: #${source.document_no}`).waitFor();
+    // The account list opens by itself; the source account's type may take the copy too.
+    await page.getByPlaceholder('Cari hesap ara...').fill('Hedef');
+    await page.getByRole('option', { name: 'Hedef Müşteri' }).click();
+    await page.getByPlaceholder('İşlem tipi ara...').waitFor();
+    assert.equal(await page.getByRole('option', { name: 'Nakit Verildi' }).getAttribute('data-checked'), 'true');
+    await page.getByRole('option', { name: 'Nakit Verildi' }).click();
+    const grid = page.locator('[data-slot="wizard-grid"]');
+    await grid.waitFor();
+    assert.match(await cell(grid, 0, 'description').inputValue(), /^avans \| Kaynak: Kaynak Müşteri - #\d+ - \d{2}\.\d{2}\.\d{4}$/);
+    const sent = [];
+    page.on('request', (q) => {
+      if (q.url().endsWith('/transactions/bulk')) sent.push(JSON.parse(q.postData()));
+    });
+    await page.keyboard.press('Control+Enter');
+    await page.getByText('1 kalem işlem kaydedildi.').waitFor();
+    await page.waitForURL((url) => url.hash === `#/accounts/${to}`);
+    assert.deepEqual(
+      sent.map((b) => b.transactions.map((t) => [t.account_id, t.type, t.lines.map((l) => l.amount_tl)])),
+      [[[to, 'CASH_GIVEN', [500]]]],
+    );
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+
+  it('the live-rate panel floats at the right, moves by its title bar and closes by its button', async () => {
+    await account('Panel Müşteri');
+    const { page, context, errors, missing, grid } = await open_grid('Panel Müşteri');
+    await grid.locator('[data-slot="wizard-live-button"]').click();
+    const panel = page.locator('[data-slot="wizard-live-panel"]');
+    await panel.getByText('Yedek veri').waitFor();
+    const width = await page.evaluate(() => window.innerWidth);
+    const start = await panel.boundingBox();
+    assert.deepEqual([Math.round(start.x), Math.round(start.width)], [width - 380, 360]);
+    const title = await panel.locator('[data-slot="wizard-live-title"]').boundingBox();
+    await page.mouse.move(title.x + 60, title.y + title.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(title.x - 40, title.y + title.height / 2 + 50, { steps: 4 });
+    await page.mouse.up();
+    const moved = await panel.boundingBox();
+    assert.deepEqual([Math.round(moved.x - start.x), Math.round(moved.y - start.y)], [-100, 50]);
+    // Clicks elsewhere leave it open; its button closes it.
+    await cell(grid, 0, 'productName').click();
+    assert.equal(await panel.count(), 1);
+    await panel.getByRole('button', { name: 'Kapat' }).click();
+    assert.equal(await panel.count(), 0);
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
 });

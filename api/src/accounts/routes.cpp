@@ -180,6 +180,12 @@ void AccountFamily::add_routes(http::Router& router) {
                 errors::invalid("type", "INVALID_VALUE", "Geçersiz cari hesap tipi."));
         return http::answer(service_.summary(c.who(), type));
     });
+    router.implement("getTopCustomers", readers, [this](const Context& c) -> Result {
+        auto limit = query_number(c, "limit", 5, 1, 50);
+        if (!limit)
+            return std::unexpected(std::move(limit.error()));
+        return http::answer(service_.top(c.who(), *limit));
+    });
     router.implement("listAccounts", readers, [this](const Context& c) -> Result {
         AccountQuery q;
         const auto value = [&](const char* name) { return c.request.query_value(name); };
@@ -222,7 +228,8 @@ void AccountFamily::add_routes(http::Router& router) {
                     errors::invalid("sort_by", "INVALID_VALUE", "Geçersiz sıralama."));
             q.sort_by = *s;
         }
-        auto limit = query_number(c, "limit", 50, 0, 500);
+        // Without a limit (or with 0) the whole list: the feed maps every account id to a type.
+        auto limit = query_number(c, "limit", 0, 0, 500);
         auto offset = query_number(c, "offset", 0, 0, 1'000'000'000);
         if (!limit)
             return std::unexpected(std::move(limit.error()));
@@ -251,6 +258,9 @@ void AccountFamily::add_routes(http::Router& router) {
     });
     router.implement("listAccountRisk", readers,
                      [this](const Context& c) { return http::answer(service_.risks(c.who())); });
+    router.implement("recomputeRisk", owner, [this](const Context& c) {
+        return http::answer(service_.recompute_risk(c.who()));
+    });
     router.implement("getLegacyTrade", readers, [this](const Context& c) {
         return with_id(
             c, [&](const std::string& id) { return http::answer(service_.legacy(c.who(), id)); });

@@ -338,6 +338,12 @@ std::expected<Json, ApiError> AccountService::save_legacy(const Caller& who, con
     });
 }
 
+std::expected<Json, ApiError> AccountService::top(const Caller& who, long long limit) {
+    return db_.transact<Json>([&](pqxx::work& tx) -> std::expected<Json, ApiError> {
+        return AccountStore(tx).top(who.active_company_id, limit);
+    });
+}
+
 std::expected<Json, ApiError> AccountService::summary(const Caller& who,
                                                       const std::optional<std::string>& type) {
     return db_.transact<Json>([&](pqxx::work& tx) -> std::expected<Json, ApiError> {
@@ -370,6 +376,12 @@ std::expected<Json, ApiError> AccountService::risk(const Caller& who, const std:
 std::expected<Json, ApiError> AccountService::risks(const Caller& who) {
     return db_.transact<Json>([&](pqxx::work& tx) -> std::expected<Json, ApiError> {
         return AccountStore(tx).risk(who.active_company_id, std::nullopt, instant(clock_));
+    });
+}
+
+std::expected<Json, ApiError> AccountService::recompute_risk(const Caller& who) {
+    return db_.transact<Json>([&](pqxx::work& tx) -> std::expected<Json, ApiError> {
+        return AccountStore(tx).risk_counts(who.active_company_id, instant(clock_));
     });
 }
 

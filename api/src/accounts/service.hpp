@@ -65,11 +65,15 @@ class AccountService {
                                                           const LegacyTrade& l);
     std::expected<http::Json, http::ApiError> summary(const Caller& who,
                                                       const std::optional<std::string>& type);
+    std::expected<http::Json, http::ApiError> top(const Caller& who, long long limit);
     std::expected<http::Json, http::ApiError> trade(const Caller& who, const std::string& id);
 
     // Computed on read from the gold postings; one account, or every account of the company.
     std::expected<http::Json, http::ApiError> risk(const Caller& who, const std::string& id);
     std::expected<http::Json, http::ApiError> risks(const Caller& who);
+    // Risk is computed on read; a recomputation asks for every record now and counts them:
+    // {scored, critical, risky}.
+    std::expected<http::Json, http::ApiError> recompute_risk(const Caller& who);
 
   private:
     db::Database& db_;

@@ -206,15 +206,58 @@ constexpr db::Statement kTrade{"accounts.trade", "SELECT account_trade($1::uuid)
 constexpr db::Statement kSummary{"accounts.summary",
                                  "SELECT account_summary($1::uuid, $2::text)::text"};
 
+// The customers with the most net labour (charged on gold given less charged on gold taken), read
+// from the sums the database keeps of the accrual postings (1410 and the accrual side of 3010);
+// the tier and its score as the account figures give them. Only customers with labour to their
+// name are ranked.
+constexpr db::Statement kTop{"accounts.top", R"sql(
+    WITH labour AS (
+        SELECT s.account_id, sum(s.amount) AS net FROM vault_balance_sums s
+        WHERE s.company_id = $1::uuid AND s.accrual AND s.unit = 'GOLD_HAS'
+          AND s.ledger_code IN ('1410', '3010')
+        GROUP BY s.account_id
+    ), ranked AS (
+        SELECT a.id, a.name, l.net,
+               CASE WHEN l.net >= c.tier_floor_platinum_gr THEN 'platinum'
+                    WHEN l.net >= c.tier_floor_gold_gr THEN 'gold'
+                    WHEN l.net >= c.tier_floor_silver_gr THEN 'silver'
+                    ELSE 'bronze' END AS tier,
+               least(100, greatest(0, round(100 * l.net / c.tier_floor_platinum_gr)))::integer
+                   AS score,
+               row_number() OVER (ORDER BY l.net DESC, lower(a.name), a.id) AS rank
+        FROM labour l JOIN accounts a ON a.id = l.account_id
+        JOIN companies c ON c.id = a.company_id
+        WHERE a.company_id = $1::uuid AND a.type = 'CUSTOMER' AND NOT a.is_archived
+          AND l.net > 0
+    )
+    SELECT COALESCE(json_agg(json_build_object(
+               'id', id, 'name', name, 'tier', tier,
+               'tier_label', CASE tier WHEN 'platinum' THEN 'Platin Müşteri'
+                                       WHEN 'gold' THEN 'Altın Müşteri'
+                                       WHEN 'silver' THEN 'Gümüş Müşteri'
+                                       ELSE 'Bronz Müşteri' END,
+               'tier_score', score, 'tier_rank', rank, 'labor_has_net', net) ORDER BY rank),
+           '[]')::text
+    FROM ranked WHERE rank <= $2::bigint
+)sql"};
+
 constexpr db::Statement kRisk{"accounts.risk",
                               "SELECT COALESCE(json_agg(r.risk ORDER BY r.account_id), '[]')::text"
                               " FROM account_risk($1::uuid, $2::uuid, $3::timestamptz) r"};
 
+constexpr db::Statement kRiskCounts{
+    "accounts.risk_counts",
+    "SELECT json_build_object('scored', count(*) FILTER (WHERE r.risk->>'score' IS NOT NULL),"
+    " 'critical', count(*) FILTER (WHERE r.risk->>'band' = 'KRITIK'),"
+    " 'risky', count(*) FILTER (WHERE r.risk->>'band' = 'RISKLI'))::text"
+    " FROM account_risk($1::uuid, NULL, $2::timestamptz) r"};
+
 constexpr db::Statement kStatements[] = {
-    kRisk,       kSummary, kSearchCompanies, kPublicName, kLegacy,   kSaveLegacy,
-    kDropLegacy, kTrade,   kPartner,         kFind,       kList,     kBalance,
-    kTypeExists, kInsert,  kReplace,         kLockState,  kDelete,   kSetArchived,
-    kToggleMute, kSetNote, kNotes,           kAddNote,    kEditNote, kRemoveNote};
+    kTop,      kRiskCounts,  kRisk,       kSummary, kSearchCompanies, kPublicName,
+    kLegacy,   kSaveLegacy,  kDropLegacy, kTrade,   kPartner,         kFind,
+    kList,     kBalance,     kTypeExists, kInsert,  kReplace,         kLockState,
+    kDelete,   kSetArchived, kToggleMute, kSetNote, kNotes,           kAddNote,
+    kEditNote, kRemoveNote};
 
 std::string name(const db::Statement& s) {
     return std::string(s.name);
@@ -254,11 +297,14 @@ std::pair<http::Json, long long> AccountStore::list(const std::string& company_i
             *directions += (directions->size() > 1 ? "," : "") + d;
         *directions += "}";
     }
-    const auto row = tx_.exec_prepared1(name(kList), company_id, db::nullable(q.type),
-                                        db::nullable(flag(q.is_archived)), db::nullable(q.search),
-                                        q.limit, q.offset, db::nullable(flag(q.has_balance)),
-                                        db::nullable(flag(q.is_system)), db::nullable(directions),
-                                        q.exclude_intercompany, q.sort_by, q.include_balance);
+    // No limit: every account, as a caller that maps ids to accounts needs them.
+    const std::optional<std::string> limit =
+        q.limit > 0 ? std::optional<std::string>(std::to_string(q.limit)) : std::nullopt;
+    const auto row = tx_.exec_prepared1(
+        name(kList), company_id, db::nullable(q.type), db::nullable(flag(q.is_archived)),
+        db::nullable(q.search), db::nullable(limit), q.offset, db::nullable(flag(q.has_balance)),
+        db::nullable(flag(q.is_system)), db::nullable(directions), q.exclude_intercompany,
+        q.sort_by, q.include_balance);
     return {http::Json::parse(row[0].as<std::string>()), row[1].as<long long>()};
 }
 
@@ -394,6 +440,11 @@ void AccountStore::drop_legacy(const std::string& account_id) {
     tx_.exec_prepared0(name(kDropLegacy), account_id);
 }
 
+http::Json AccountStore::top(const std::string& company_id, long long limit) {
+    return http::Json::parse(
+        tx_.exec_prepared1(name(kTop), company_id, limit)[0].as<std::string>());
+}
+
 http::Json AccountStore::summary(const std::string& company_id,
                                  const std::optional<std::string>& type) {
     return http::Json::parse(
@@ -405,6 +456,11 @@ http::Json AccountStore::risk(const std::string& company_id,
     return http::Json::parse(
         tx_.exec_prepared1(name(kRisk), company_id, db::nullable(account_id), at)[0]
             .as<std::string>());
+}
+
+http::Json AccountStore::risk_counts(const std::string& company_id, const std::string& at) {
+    return http::Json::parse(
+        tx_.exec_prepared1(name(kRiskCounts), company_id, at)[0].as<std::string>());
 }
 
 http::Json AccountStore::trade(const std::string& account_id) {

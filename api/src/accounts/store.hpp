@@ -19,7 +19,7 @@ struct AccountQuery {
     std::vector<std::string> directions;  // "payable", "receivable"
     std::string sort_by = "name";         // "last_activity", "vip", "overdue", "name"
     bool exclude_intercompany = false, include_balance = false;
-    long long limit = 50;
+    long long limit = 0;  // 0: no limit
     long long offset = 0;
 };
 
@@ -94,6 +94,11 @@ class AccountStore {
     // The risk records of the company's accounts (one when `account_id`), as of `at`.
     http::Json risk(const std::string& company_id, const std::optional<std::string>& account_id,
                     const std::string& at);
+    // How many of the company's accounts have a score, and how many of them are KRITIK and
+    // RISKLI, as of `at`.
+    http::Json risk_counts(const std::string& company_id, const std::string& at);
+    // The first `limit` customers by net labour, with their tier and rank.
+    http::Json top(const std::string& company_id, long long limit);
     // The summary bar's gold figures of one type's active accounts (every type when nullopt).
     http::Json summary(const std::string& company_id, const std::optional<std::string>& type);
 

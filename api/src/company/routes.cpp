@@ -82,6 +82,9 @@ void CompanyFamily::add_routes(http::Router& router) {
             return std::unexpected(std::move(found.error()));
         return http::ok(Json(std::move(*found)));
     });
+    router.implement(
+        "getBranchBalances", Access::roles({Role::owner, Role::viewer}),
+        [this](const Context& c) { return http::answer(service_.branch_balances(c.who())); });
     // Any user may check the PIN, also while a branch is viewed: it opens figures, changes none.
     router.implement("verifyBalancePin", Access::check(), [this](const Context& c) -> Result {
         auto pin = http::read_body(c.request.body, [](BodyReader& b) {

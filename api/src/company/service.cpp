@@ -4,6 +4,7 @@
 
 #include "company/errors.hpp"
 #include "company/store.hpp"
+#include "events/events.hpp"
 #include "log.hpp"
 
 namespace brenvika::company {
@@ -45,6 +46,12 @@ std::expected<std::vector<Json>, ApiError> CompanyService::branches(const Caller
         [&](pqxx::work& tx) -> std::expected<std::vector<Json>, ApiError> {
             return CompanyStore(tx).branches(who.company_id);
         });
+}
+
+std::expected<Json, ApiError> CompanyService::branch_balances(const Caller& who) {
+    return db_.transact<Json>([&](pqxx::work& tx) -> std::expected<Json, ApiError> {
+        return CompanyStore(tx).branch_balances(who.company_id);
+    });
 }
 
 std::expected<bool, ApiError> CompanyService::verify_pin(const Caller& who,
@@ -119,6 +126,8 @@ std::expected<void, ApiError> CompanyService::set_pin(const Caller& who, const N
             !store.use_ticket(company, auth::sha256_hex(*form.reset_ticket), now()))
             return std::unexpected(errors::current_pin_required());
         store.set_pin(company, *hash);
+        // Other sessions show whether a PIN is set (the lock screen asks for it).
+        events::invalidate(tx, who, {"Company"});
         return {};
     });
 }

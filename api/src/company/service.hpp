@@ -42,6 +42,8 @@ class CompanyService {
 
     std::expected<http::Json, http::ApiError> company(const Caller& who);
     std::expected<std::vector<http::Json>, http::ApiError> branches(const Caller& who);
+    // The balance figures of the user's own company's branches.
+    std::expected<http::Json, http::ApiError> branch_balances(const Caller& who);
 
     // Whether `pin` is the viewed company's PIN; BALANCE_PIN_LOCKED while locked.
     std::expected<bool, http::ApiError> verify_pin(const Caller& who, const std::string& pin);

@@ -16,6 +16,66 @@ constexpr db::Statement kBranches{"company.branches", R"sql(
     ORDER BY name, id
 )sql"};
 
+// Each branch from its own books: its net fine-gold position (the negated fine-gold sums of its
+// income and expense codes, as its balance sheet nets), the fine gold in its vault and its labour
+// received and given; and from this company's books, on the accounts linked to the branch, the
+// fine gold transferred to it, from it and remitted as profit. The total sums the branches.
+constexpr db::Statement kBranchBalances{"company.branch_balances", R"sql(
+    WITH b AS (
+        SELECT id, name FROM companies WHERE parent_company_id = $1::uuid AND NOT is_archived
+    ), own AS (
+        SELECT b.id,
+               COALESCE((SELECT -sum(s.amount) FROM vault_balance_sums s
+                         WHERE s.company_id = b.id AND s.unit = 'GOLD_HAS'
+                           AND s.ledger_code >= '6'), 0) AS net,
+               COALESCE((SELECT sum(s.amount) FROM vault_balance_sums s
+                         WHERE s.company_id = b.id AND s.unit = 'GOLD_HAS'
+                           AND s.ledger_code = '1010'), 0) AS physical,
+               COALESCE((SELECT sum(f.amount_out) FROM vault_flow_sums f
+                         WHERE f.company_id = b.id AND f.kind = 'labor'
+                           AND f.unit = 'GOLD_HAS'), 0) AS labor_in,
+               COALESCE((SELECT sum(f.amount_in) FROM vault_flow_sums f
+                         WHERE f.company_id = b.id AND f.kind = 'labor'
+                           AND f.unit = 'GOLD_HAS'), 0) AS labor_out
+        FROM b
+    ), moved AS (
+        SELECT a.linked_partner_company_id AS id,
+               COALESCE(sum(g.out_fine) FILTER (WHERE t.type = 'INTERCOMPANY_TRANSFER_OUT'), 0)
+                   AS given,
+               COALESCE(sum(g.in_fine) FILTER (WHERE t.type = 'INTERCOMPANY_TRANSFER_IN'), 0)
+                   AS received,
+               COALESCE(sum(g.in_fine) FILTER (WHERE t.type = 'INTERCOMPANY_PROFIT_IN'), 0)
+                   AS profit
+        FROM accounts a
+        JOIN transactions t ON t.account_id = a.id AND t.deleted_at IS NULL
+        JOIN ledger_gold_facts g ON g.transaction_id = t.id
+        WHERE a.company_id = $1::uuid AND a.linked_partner_company_id IN (SELECT id FROM b)
+        GROUP BY a.linked_partner_company_id
+    ), fig AS (
+        SELECT b.id, b.name, own.net, own.physical, own.labor_in, own.labor_out,
+               COALESCE(m.given, 0) AS given, COALESCE(m.received, 0) AS received,
+               COALESCE(m.profit, 0) AS profit
+        FROM b JOIN own ON own.id = b.id LEFT JOIN moved m ON m.id = b.id
+    )
+    SELECT json_build_object(
+        'branches', COALESCE(json_agg(json_build_object(
+            'company_id', id, 'name', name, 'net_pure_grams', net, 'physical_pure_grams', physical,
+            'labor_received_grams', labor_in, 'labor_given_grams', labor_out,
+            'transfer_given_grams', given, 'transfer_received_grams', received,
+            'transfer_profit_grams', profit,
+            'transfer_net_grams', received + profit - given) ORDER BY name, id), '[]'),
+        'total', json_build_object(
+            'net_pure_grams', COALESCE(sum(net), 0),
+            'physical_pure_grams', COALESCE(sum(physical), 0),
+            'labor_received_grams', COALESCE(sum(labor_in), 0),
+            'labor_given_grams', COALESCE(sum(labor_out), 0),
+            'transfer_given_grams', COALESCE(sum(given), 0),
+            'transfer_received_grams', COALESCE(sum(received), 0),
+            'transfer_profit_grams', COALESCE(sum(profit), 0),
+            'transfer_net_grams', COALESCE(sum(received + profit - given), 0)))::text
+    FROM fig
+)sql"};
+
 // Locked while the lock time lies ahead; once past, the count starts again.
 constexpr db::Statement kPin{"company.pin", R"sql(
     SELECT balance_pin_hash,
@@ -94,10 +154,10 @@ constexpr db::Statement kUseTicket{"company.use_ticket", R"sql(
       AND expires_at > to_timestamp($3)
 )sql"};
 
-constexpr db::Statement kStatements[] = {kFind,        kBranches,  kPin,        kPinFailed,
-                                         kPinPassed,   kSetPin,    kEmailOf,    kCodesSince,
-                                         kRetireCodes, kAddCode,   kLatestCode, kCodeAttempted,
-                                         kCodeUsed,    kAddTicket, kUseTicket};
+constexpr db::Statement kStatements[] = {kBranchBalances, kFind,        kBranches,  kPin,
+                                         kPinFailed,      kPinPassed,   kSetPin,    kEmailOf,
+                                         kCodesSince,     kRetireCodes, kAddCode,   kLatestCode,
+                                         kCodeAttempted,  kCodeUsed,    kAddTicket, kUseTicket};
 
 std::string name(const db::Statement& s) {
     return std::string(s.name);
@@ -131,6 +191,11 @@ std::vector<http::Json> CompanyStore::branches(const std::string& company_id) {
         out.push_back(
             http::Json{{"id", r["id"].as<std::string>()}, {"name", r["name"].as<std::string>()}});
     return out;
+}
+
+http::Json CompanyStore::branch_balances(const std::string& company_id) {
+    return http::Json::parse(
+        tx_.exec_prepared1(name(kBranchBalances), company_id)[0].as<std::string>());
 }
 
 PinState CompanyStore::pin(const std::string& company_id, std::int64_t now) {

@@ -36,6 +36,8 @@ class CompanyStore {
 
     std::optional<http::Json> find(const std::string& company_id);
     std::vector<http::Json> branches(const std::string& company_id);
+    // `branches` (each with its figures) and their `total`.
+    http::Json branch_balances(const std::string& company_id);
 
     PinState pin(const std::string& company_id, std::int64_t now);
     // Counts a wrong PIN; the limit-th within a lock period locks until `locked_until`.

@@ -8,9 +8,10 @@ namespace {
     "json_build_object('id', p.id, 'name', p.name, 'role', p.role, 'phone', p.phone," \
     " 'notes', p.notes, 'weekly_salary_try', p.weekly_salary_try, 'is_active', p.is_active)"
 
-#define ENTRY_JSON                                                                        \
-    "json_build_object('id', a.id, 'amount', a.amount, 'type', a.type, 'notes', a.notes," \
-    " 'date', to_char(a.date, 'YYYY-MM-DD'))"
+// An entry without notes leaves the field out: a long history is mostly such entries.
+#define ENTRY_JSON                                                                       \
+    "json_strip_nulls(json_build_object('id', a.id, 'amount', a.amount, 'type', a.type," \
+    " 'notes', a.notes, 'date', to_char(a.date, 'YYYY-MM-DD')))"
 
 // A search matches any part of the name, phone or notes as typed ("%" and "_" are plain
 // characters to strpos).

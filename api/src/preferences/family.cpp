@@ -1,5 +1,6 @@
 #include "preferences/family.hpp"
 
+#include "events/events.hpp"
 #include "http/body.hpp"
 
 namespace brenvika::preferences {
@@ -66,6 +67,12 @@ void PreferencesFamily::add_routes(http::Router& router) {
         auto merged = db_.transact<Json>([&](pqxx::work& tx) -> std::expected<Json, ApiError> {
             const auto row =
                 tx.exec_prepared1(std::string(kMerge.name), c.who().user_id, changes->dump());
+            // The user's other sessions follow; the time zone also moves the day boundaries
+            // of reports and the vault.
+            if (changes->contains("timezone"))
+                events::invalidate(tx, c.who(), {"UserPreference", "Report", "Vault"});
+            else
+                events::invalidate(tx, c.who(), {"UserPreference"});
             return Json::parse(row[0].as<std::string>());
         });
         if (!merged)

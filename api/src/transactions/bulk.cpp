@@ -64,10 +64,6 @@ constexpr db::Statement kAccountTakes{"bulk.account_takes", R"sql(
     FROM accounts a WHERE a.id = $2::uuid AND a.company_id = $1::uuid
 )sql"};
 
-constexpr db::Statement kLineIds{"bulk.line_ids", R"sql(
-    SELECT id::text FROM transaction_lines WHERE transaction_id = $1::uuid ORDER BY line_no
-)sql"};
-
 // Saturday of the company's own calendar.
 constexpr db::Statement kIsSaturday{"bulk.is_saturday", R"sql(
     SELECT extract(isodow FROM $2::timestamptz AT TIME ZONE time_zone) = 6
@@ -78,7 +74,7 @@ constexpr db::Statement kNextWeek{"bulk.next_week", R"sql(
     UPDATE transactions SET for_next_week = true WHERE id = $1::uuid OR parent_id = $1::uuid
 )sql"};
 
-constexpr db::Statement kStatements[] = {kAccountTakes, kLineIds, kIsSaturday, kNextWeek};
+constexpr db::Statement kStatements[] = {kAccountTakes, kIsSaturday, kNextWeek};
 
 std::string name(const db::Statement& s) {
     return std::string(s.name);
@@ -119,13 +115,6 @@ BulkStore::AccountFit BulkStore::account_takes(const std::string& company_id,
     if (rows.empty())
         return {};
     return {true, rows[0][0].as<bool>()};
-}
-
-std::vector<std::string> BulkStore::line_ids(const std::string& transaction_id) {
-    std::vector<std::string> out;
-    for (const auto& r : tx_.exec_prepared(name(kLineIds), transaction_id))
-        out.push_back(r[0].as<std::string>());
-    return out;
 }
 
 bool BulkStore::is_saturday(const std::string& company_id, const std::string& now_utc) {

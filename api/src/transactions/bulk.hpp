@@ -33,7 +33,6 @@ class BulkStore {
     };
     AccountFit account_takes(const std::string& company_id, const std::string& account_id,
                              const std::string& type);
-    std::vector<std::string> line_ids(const std::string& transaction_id);
     bool is_saturday(const std::string& company_id, const std::string& now_utc);
     void book_next_week(const std::string& transaction_id);
 

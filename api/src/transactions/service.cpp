@@ -322,16 +322,13 @@ std::expected<Json, ApiError> TransactionService::bulk_create(
                 }
                 store.reverse(ids, now);
             }
-            const auto id = store.create(who.active_company_id, who.user_id, now, form);
-            if (!entry.children.empty()) {
-                const auto line_ids = bulk.line_ids(id);
-                for (std::size_t c = 0; c < entry.children.size(); ++c) {
-                    auto& child = entry.children[c];
-                    child.parent_tx_line_id = line_ids.at(parent_line[c]);
-                    store.create(who.active_company_id, who.user_id, now, child, id);
-                }
-                store.labour_posted(id);
-            }
+            const auto made = store.insert(who.active_company_id, who.user_id, now, form);
+            const auto& id = made.id;
+            for (std::size_t c = 0; c < entry.children.size(); ++c)
+                entry.children[c].parent_tx_line_id = made.line_ids.at(parent_line[c]);
+            store.insert_accruals(who.active_company_id, who.user_id, now, id, form.account_id,
+                                  entry.children);
+            store.post(id);
             if (entry.for_next_week)
                 bulk.book_next_week(id);
             saved.push_back(id);

@@ -89,20 +89,49 @@ constexpr db::Statement kInsert{"tx.insert", R"sql(
     RETURNING id::text
 )sql"};
 
-constexpr db::Statement kInsertLine{"tx.insert_line", R"sql(
-    INSERT INTO transaction_lines (transaction_id, line_no, line_type, direction, weight_grams,
-                                   millesimal_fineness, pure_gold_grams, quantity, labor_type,
-                                   labor_rate, amount_tl, forex_currency, amount_forex,
-                                   forex_rate, product_name, description)
-    VALUES ($1::uuid, $2::integer, $3, $4, $5::numeric, $6::numeric,
-            COALESCE($7::numeric, $5::numeric * $6::numeric / 1000), $8::integer, $9,
-            $10::numeric, $11::numeric, $12, $13::numeric, $14::numeric, $15, $16)
-    RETURNING id::text
-)sql"};
+// The columns of a line as the statements below read them from a JSON array of lines; decimals
+// travel as JSON strings, so that nothing rounds them on the way.
+#define LINE_RECORD                                                                             \
+    "line_no integer, line_type text, direction text, weight_grams numeric,"                    \
+    " millesimal_fineness numeric, pure_gold_grams numeric, quantity integer, labor_type text," \
+    " labor_rate numeric, amount_tl numeric, forex_currency text, amount_forex numeric,"        \
+    " forex_rate numeric, product_name text, description text"
+#define LINE_COLUMNS                                                                          \
+    "line_no, line_type, direction, weight_grams, millesimal_fineness, pure_gold_grams,"      \
+    " quantity, labor_type, labor_rate, amount_tl, forex_currency, amount_forex, forex_rate," \
+    " product_name, description"
+#define LINE_VALUES(x)                                                                       \
+    x ".line_no, " x ".line_type, " x ".direction, " x ".weight_grams, " x                   \
+      ".millesimal_fineness, COALESCE(" x ".pure_gold_grams, " x ".weight_grams * " x        \
+      ".millesimal_fineness / 1000), " x ".quantity, " x ".labor_type, " x ".labor_rate, " x \
+      ".amount_tl, " x ".forex_currency, " x ".amount_forex, " x ".forex_rate, " x           \
+      ".product_name, " x ".description"
+
+// All lines of a transaction in one statement; their ids in line order.
+constexpr db::Statement kInsertLines{
+    "tx.insert_lines",
+    "WITH made AS (INSERT INTO transaction_lines (transaction_id, " LINE_COLUMNS
+    ")"
+    " SELECT $1::uuid, " LINE_VALUES("x") " FROM json_to_recordset($2::json) AS x(" LINE_RECORD
+                                          ") RETURNING id, line_no)"
+                                          " SELECT id::text FROM made ORDER BY line_no"};
+
+// The labour accruals of one transaction, with their lines, in one statement; they are posted
+// with their parent.
+constexpr db::Statement kInsertAccruals{
+    "tx.insert_accruals",
+    "WITH src AS (SELECT gen_random_uuid() AS id, x.ord, x.parent_tx_line_id, x.description,"
+    " x.lines FROM json_to_recordset($6::json)"
+    " AS x(ord integer, parent_tx_line_id uuid, description text, lines json)),"
+    " made AS (INSERT INTO transactions (id, company_id, type, account_id, created_at,"
+    " created_by, description, parent_id, parent_tx_line_id, link_type, is_accrual)"
+    " SELECT id, $1::uuid, 'LABOR_ACCRUAL', $2::uuid, $3::timestamptz, $4::uuid, description,"
+    " $5::uuid, parent_tx_line_id, 'LABOR', true FROM src ORDER BY ord)"
+    " INSERT INTO transaction_lines (transaction_id, " LINE_COLUMNS ")"
+    " SELECT src.id, " LINE_VALUES("l") " FROM src"
+    " CROSS JOIN LATERAL json_to_recordset(src.lines) AS l(" LINE_RECORD ")"};
 
 constexpr db::Statement kPost{"tx.post", "SELECT ledger_post($1::uuid)"};
-// A parent's fact counts its labour: refreshed once after all of its accruals are posted.
-constexpr db::Statement kLabourPosted{"tx.labour_posted", "SELECT ledger_gold_refresh($1::uuid)"};
 
 constexpr db::Statement kLink{"tx.link", R"sql(
     UPDATE transactions SET linked_transaction_id = $2::uuid WHERE id = $1::uuid
@@ -340,16 +369,17 @@ constexpr db::Statement kMarkDeleted{"tx.mark_deleted", R"sql(
 )sql"};
 
 constexpr db::Statement kStatements[] = {
-    kLookups,      kTypeCodes,   kUpdateMeta, kAccountExists,   kNextNo,
-    kInsert,       kInsertLine,  kPost,       kLabourPosted,    kLink,
-    kFind,         kPage,        kCount,      kMonthRange,      kTotals,
-    kBalanceAtTop, kDeletionSet, kIsDeleted,  kReversePostings, kMarkDeleted};
+    kLookups,         kTypeCodes,      kUpdateMeta, kAccountExists, kNextNo,      kInsert,
+    kInsertLines,     kInsertAccruals, kPost,       kLink,          kFind,        kPage,
+    kCount,           kMonthRange,     kTotals,     kBalanceAtTop,  kDeletionSet, kIsDeleted,
+    kReversePostings, kMarkDeleted};
 
 std::string name(const db::Statement& s) {
     return std::string(s.name);
 }
 
 using db::nullable;
+constexpr const char* kNull = nullptr;
 
 const char* flag(bool value) {
     return value ? "true" : "false";
@@ -413,63 +443,113 @@ bool TransactionStore::account_exists(const std::string& company_id,
     return !tx_.exec_prepared(name(kAccountExists), company_id, account_id).empty();
 }
 
-std::string TransactionStore::create(const std::string& company_id, const std::string& user_id,
-                                     const std::string& now_utc, const TransactionForm& form,
-                                     const std::optional<std::string>& parent_id) {
-    const bool accrual = form.type == "LABOR_ACCRUAL";
-    // Labour accruals belong to their parent's document.
-    std::optional<std::string> document_no;
-    if (!accrual)
-        document_no = tx_.exec_prepared1(name(kNextNo), company_id)[0].as<std::string>();
-    const std::optional<std::string> link_type =
-        accrual ? std::optional<std::string>("LABOR") : std::nullopt;
-    const std::string id =
-        tx_.exec_prepared1(name(kInsert), company_id, form.type, nullable(form.account_id),
-                           nullable(document_no), now_utc, user_id, nullable(form.description),
-                           nullable(parent_id), nullable(form.parent_tx_line_id),
-                           nullable(link_type), flag(accrual), flag(form.is_instant_conversion),
-                           nullable(form.instant_conversion_rate),
-                           nullable(form.instant_conversion_source_amount),
-                           nullable(form.instant_conversion_currency))[0]
-            .as<std::string>();
-    std::vector<std::pair<std::string, const LineForm*>> labour;
+namespace {
+
+// Lines as kInsertLines and kInsertAccruals read them.
+http::Json lines_json(const std::vector<LineForm>& lines) {
+    http::Json out = http::Json::array();
     int line_no = 0;
-    for (const auto& l : form.lines) {
-        const std::string line_id =
-            tx_.exec_prepared1(name(kInsertLine), id, ++line_no, l.line_type, l.direction,
-                               nullable(l.weight_grams), nullable(l.millesimal_fineness),
-                               nullable(l.pure_gold_grams), nullable(l.quantity),
-                               nullable(l.labor_type), nullable(l.labor_rate),
-                               nullable(l.amount_tl), nullable(l.forex_currency),
-                               nullable(l.amount_forex), nullable(l.forex_rate),
-                               nullable(l.product_name), nullable(l.description))[0]
-                .as<std::string>();
-        if (!accrual && l.labor_has)
-            labour.emplace_back(line_id, &l);
+    for (const auto& l : lines) {
+        http::Json row{
+            {"line_no", ++line_no}, {"line_type", l.line_type}, {"direction", l.direction}};
+        const auto put = [&](const char* key, const std::optional<std::string>& value) {
+            if (value)
+                row[key] = *value;
+        };
+        put("weight_grams", l.weight_grams);
+        put("millesimal_fineness", l.millesimal_fineness);
+        put("pure_gold_grams", l.pure_gold_grams);
+        put("quantity", l.quantity);
+        put("labor_type", l.labor_type);
+        put("labor_rate", l.labor_rate);
+        put("amount_tl", l.amount_tl);
+        put("forex_currency", l.forex_currency);
+        put("amount_forex", l.amount_forex);
+        put("forex_rate", l.forex_rate);
+        put("product_name", l.product_name);
+        put("description", l.description);
+        out.push_back(std::move(row));
     }
-    tx_.exec_prepared(name(kPost), id);
-    for (const auto& [line_id, l] : labour) {
-        TransactionForm child;
-        child.type = "LABOR_ACCRUAL";
-        child.account_id = form.account_id;
-        child.parent_tx_line_id = line_id;
-        LineForm gold;
-        gold.line_type = "GOLD";
-        gold.direction = l->direction;
-        gold.pure_gold_grams = l->labor_has;
-        gold.labor_type = l->labor_type;
-        gold.labor_rate = l->labor_rate;
-        gold.product_name = l->product_name;
-        child.lines.push_back(std::move(gold));
-        create(company_id, user_id, now_utc, child, id);
-    }
-    if (!labour.empty())
-        labour_posted(id);
-    return id;
+    return out;
 }
 
-void TransactionStore::labour_posted(const std::string& parent_id) {
-    tx_.exec_prepared(name(kLabourPosted), parent_id);
+std::string dump(const http::Json& j) {
+    return j.dump(-1, ' ', false, http::Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+TransactionStore::Inserted TransactionStore::insert(const std::string& company_id,
+                                                    const std::string& user_id,
+                                                    const std::string& now_utc,
+                                                    const TransactionForm& form) {
+    const std::string document_no =
+        tx_.exec_prepared1(name(kNextNo), company_id)[0].as<std::string>();
+    Inserted out;
+    out.id = tx_.exec_prepared1(name(kInsert), company_id, form.type, nullable(form.account_id),
+                                document_no, now_utc, user_id, nullable(form.description), kNull,
+                                kNull, kNull, "false", flag(form.is_instant_conversion),
+                                nullable(form.instant_conversion_rate),
+                                nullable(form.instant_conversion_source_amount),
+                                nullable(form.instant_conversion_currency))[0]
+                 .as<std::string>();
+    if (!form.lines.empty()) {
+        for (const auto& r :
+             tx_.exec_prepared(name(kInsertLines), out.id, dump(lines_json(form.lines))))
+            out.line_ids.push_back(r[0].as<std::string>());
+    }
+    return out;
+}
+
+void TransactionStore::insert_accruals(const std::string& company_id, const std::string& user_id,
+                                       const std::string& now_utc, const std::string& parent_id,
+                                       const std::optional<std::string>& account_id,
+                                       const std::vector<TransactionForm>& accruals) {
+    if (accruals.empty())
+        return;
+    http::Json rows = http::Json::array();
+    int ord = 0;
+    for (const auto& a : accruals) {
+        http::Json row{{"ord", ++ord}, {"lines", lines_json(a.lines)}};
+        if (a.parent_tx_line_id)
+            row["parent_tx_line_id"] = *a.parent_tx_line_id;
+        if (a.description)
+            row["description"] = *a.description;
+        rows.push_back(std::move(row));
+    }
+    tx_.exec_prepared(name(kInsertAccruals), company_id, nullable(account_id), now_utc, user_id,
+                      parent_id, dump(rows));
+}
+
+void TransactionStore::post(const std::string& id) {
+    tx_.exec_prepared(name(kPost), id);
+}
+
+std::string TransactionStore::create(const std::string& company_id, const std::string& user_id,
+                                     const std::string& now_utc, const TransactionForm& form) {
+    const auto made = insert(company_id, user_id, now_utc, form);
+    // A line's labour becomes an accrual on that line.
+    std::vector<TransactionForm> labour;
+    for (std::size_t i = 0; i < form.lines.size(); ++i) {
+        const auto& l = form.lines[i];
+        if (!l.labor_has)
+            continue;
+        TransactionForm child;
+        child.type = "LABOR_ACCRUAL";
+        child.parent_tx_line_id = made.line_ids.at(i);
+        LineForm gold;
+        gold.line_type = "GOLD";
+        gold.direction = l.direction;
+        gold.pure_gold_grams = l.labor_has;
+        gold.labor_type = l.labor_type;
+        gold.labor_rate = l.labor_rate;
+        gold.product_name = l.product_name;
+        child.lines.push_back(std::move(gold));
+        labour.push_back(std::move(child));
+    }
+    insert_accruals(company_id, user_id, now_utc, made.id, form.account_id, labour);
+    post(made.id);
+    return made.id;
 }
 
 void TransactionStore::link(const std::string& id, const std::string& linked_id) {

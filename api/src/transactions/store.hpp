@@ -61,13 +61,23 @@ class TransactionStore {
                           const std::optional<bool>& is_active);
 
     bool account_exists(const std::string& company_id, const std::string& account_id);
-    // Inserts the transaction, its lines, their labour children and all their postings; the
-    // id of the transaction.
+    // A transaction and its lines, not yet posted; the lines' ids in their order.
+    struct Inserted {
+        std::string id;
+        std::vector<std::string> line_ids;
+    };
+    Inserted insert(const std::string& company_id, const std::string& user_id,
+                    const std::string& now_utc, const TransactionForm& form);
+    // Labour accruals of `parent_id`, each naming one of its gold lines by id; posted with it.
+    void insert_accruals(const std::string& company_id, const std::string& user_id,
+                         const std::string& now_utc, const std::string& parent_id,
+                         const std::optional<std::string>& account_id,
+                         const std::vector<TransactionForm>& accruals);
+    // The postings of the transaction and of its accruals.
+    void post(const std::string& id);
+    // insert, the accruals of the lines' `labor_has`, and post.
     std::string create(const std::string& company_id, const std::string& user_id,
-                       const std::string& now_utc, const TransactionForm& form,
-                       const std::optional<std::string>& parent_id = std::nullopt);
-    // Refreshes the parent's gold fact once its labour accruals, made by create, are all posted.
-    void labour_posted(const std::string& parent_id);
+                       const std::string& now_utc, const TransactionForm& form);
     void link(const std::string& id, const std::string& linked_id);
 
     std::optional<http::Json> find(const std::string& company_id, const std::string& id);

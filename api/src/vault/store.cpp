@@ -46,6 +46,22 @@ constexpr db::Statement kBalanceSheet{"vault.balance_sheet", R"sql(
             COALESCE((SELECT pay FROM trade WHERE unit = 'GOLD_HAS'), 0) AS pay,
             COALESCE((SELECT given FROM trade WHERE unit = 'GOLD_HAS'), 0) AS given,
             COALESCE((SELECT received FROM trade WHERE unit = 'GOLD_HAS'), 0) AS received
+    ), results AS (
+        -- Fire (7010) and other expenses (7020) split into losses and recoveries: a posting that
+        -- charges the code is a loss, one that credits it a recovery, and a reversal takes back
+        -- from the side its original went to.
+        SELECT
+            COALESCE(sum(amount) FILTER (WHERE ledger_code = '7010'
+                                           AND (amount > 0) <> is_reversal), 0) AS fire_loss,
+            COALESCE(-sum(amount) FILTER (WHERE ledger_code = '7010'
+                                            AND (amount > 0) = is_reversal), 0) AS fire_recovery,
+            COALESCE(sum(amount) FILTER (WHERE ledger_code = '7020'
+                                           AND (amount > 0) <> is_reversal), 0) AS expense_loss,
+            COALESCE(-sum(amount) FILTER (WHERE ledger_code = '7020'
+                                            AND (amount > 0) = is_reversal), 0)
+                AS expense_recovery
+        FROM postings
+        WHERE company_id = $1::uuid AND ledger_code IN ('7010', '7020') AND unit = 'GOLD_HAS'
     ), money AS (
         SELECT u.unit, COALESCE(v.amount, 0) AS vault,
                COALESCE(t.recv + t.given, 0) AS recv, COALESCE(t.pay + t.received, 0) AS pay
@@ -66,7 +82,11 @@ constexpr db::Statement kBalanceSheet{"vault.balance_sheet", R"sql(
                               - labor_pay,
             'workshop_gold_grams', workshop,
             'opening_balance_grams', opening,
-            'branch_profit_grams', branch_profit) FROM gold),
+            'branch_profit_grams', branch_profit,
+            'fire_loss_grams', fire_loss, 'fire_recovery_grams', fire_recovery,
+            'expense_loss_grams', expense_loss, 'expense_recovery_grams', expense_recovery,
+            'expense_net_grams', fire_loss + expense_loss - fire_recovery - expense_recovery)
+            FROM gold, results),
         'cash', (SELECT json_build_object(
             'balance_tl', COALESCE(sum(vault) FILTER (WHERE unit = c.base_currency), 0),
             'receivables_tl', COALESCE(sum(recv) FILTER (WHERE unit = c.base_currency), 0),
@@ -116,6 +136,8 @@ constexpr db::Statement kProfitLoss{"vault.profit_loss",
         'total_gold_in', COALESCE(sum(gold_in), 0), 'total_gold_out', COALESCE(sum(gold_out), 0),
         'net_gold', COALESCE(sum(gold_in - gold_out), 0),
         'labor_in', COALESCE(sum(labor_in), 0), 'labor_out', COALESCE(sum(labor_out), 0),
+        'total_labor_in', COALESCE(sum(labor_in), 0),
+        'total_labor_out', COALESCE(sum(labor_out), 0),
         'net_labor', COALESCE(sum(labor_in - labor_out), 0),
         'total_cash_in', COALESCE(sum(cash_in), 0), 'total_cash_out', COALESCE(sum(cash_out), 0),
         'net_cash', COALESCE(sum(cash_in - cash_out), 0),

@@ -1,13 +1,21 @@
 // The built interface served on loopback, one build per edition, and Debian's Chromium driven
 // through playwright-core. Parameters (environment): VOST_PAGE_PORT (0 = any free port),
-// VOST_CHROMIUM (/usr/bin/chromium), VOST_TEST_TIMEOUT_MS (60000).
+// VOST_CHROMIUM (/usr/bin/chromium), VOST_TEST_TIMEOUT_MS (60000: one wait in a page).
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { build, preview } from 'vite';
 import { build_key, cached_build } from './builds.mjs';
 
 export const web = fileURLToPath(new URL('../..', import.meta.url));
-export const timeout = Number(process.env.VOST_TEST_TIMEOUT_MS ?? 60_000);
+/** How long one wait in a page (or Chromium's launch) may take. */
+export const waitTimeout = Number(process.env.VOST_TEST_TIMEOUT_MS ?? 60_000);
+/**
+ * What a suite or a hook is given: node's test runner counts a suite's time as the sum of its
+ * tests, and a machine busy with builds can make a whole file several times slower. A single test
+ * is held to `testTimeout` by the runner (e2e/run.mjs).
+ */
+export const timeout = waitTimeout * 10;
+export const testTimeout = waitTimeout * 3;
 const chromiumPath = process.env.VOST_CHROMIUM ?? '/usr/bin/chromium';
 const fixedPort = Number(process.env.VOST_PAGE_PORT ?? 0);
 
@@ -59,7 +67,7 @@ export async function serve_interface(edition = 'online', { port = fixedPort, en
 }
 
 export function launch_chromium() {
-  return chromium.launch({ executablePath: chromiumPath, args: CHROMIUM_ARGS, timeout });
+  return chromium.launch({ executablePath: chromiumPath, args: CHROMIUM_ARGS, timeout: waitTimeout });
 }
 
 /**
@@ -72,7 +80,7 @@ export async function open_context(browser, { init = [], clock = true, ...option
   if (clock) await context.clock.install({ time: clock === true ? START_TIME : new Date(clock) });
   for (const [script, arg] of init) await context.addInitScript(script, arg);
   const page = await context.newPage();
-  page.setDefaultTimeout(timeout);
+  page.setDefaultTimeout(waitTimeout);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
   return { context, page, errors };

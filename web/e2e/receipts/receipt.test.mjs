@@ -39,9 +39,15 @@ async function transaction() {
   return documentNo;
 }
 
-async function open_receipt({ receiptLabel = 'Fiş', ...options }) {
+// The receipt's guided tour was seen: its bubble would stand over the dialog's buttons.
+const TOUR_SEEN = {
+  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['receipt']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
+};
+const seen_tours = (page) => page.evaluate(() => JSON.parse(JSON.parse(localStorage.getItem('persist:onboarding') ?? '{"seenTours":"[]"}').seenTours));
+
+async function open_receipt({ receiptLabel = 'Fiş', stored = TOUR_SEEN, ...options }) {
   const no = await transaction();
-  const opened = await h.open('OWNER', { route: '/transactions', ...options });
+  const opened = await h.open('OWNER', { route: '/transactions', stored, ...options });
   const { page } = opened;
   page.setDefaultTimeout(8000);
   const row = page.locator('[data-slot="transaction-row"]').filter({ has: page.locator('[data-column="documentNo"]', { hasText: `#${no}` }) });
@@ -54,6 +60,29 @@ async function open_receipt({ receiptLabel = 'Fiş', ...options }) {
 const hex = (base64) => Buffer.from(base64, 'base64').toString('hex');
 
 describe('transaction receipt', { skip: h.skip, timeout }, () => {
+  it('starts its tour once, over the open dialog, which stays usable after "Turu atla"', async () => {
+    const { page, context, dialog, errors, missing } = await open_receipt({ host: host(), stored: {} });
+    const bubble = page.locator('.bv-tour');
+    await bubble.waitFor();
+    assert.match(await bubble.innerText(), /Fiş Ön İzleme/);
+    assert.match(await bubble.innerText(), /1 \/ 3/);
+    await bubble.getByRole('button', { name: 'İleri' }).click();
+    await bubble.getByText('2 / 3').waitFor();
+    assert.match(await bubble.innerText(), /Paylaş/);
+    await bubble.getByRole('button', { name: 'Turu atla' }).click();
+    await bubble.waitFor({ state: 'detached' });
+    assert.ok(await dialog.isVisible(), 'the dialog stays open behind the tour');
+    assert.ok((await seen_tours(page)).includes('receipt'));
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    await page.locator('[data-slot="transaction-row"]').first().getByRole('button', { name: 'Fiş' }).click();
+    await dialog.locator('[data-slot="receipt-preview"] img').waitFor();
+    await page.waitForTimeout(300);
+    assert.equal(await bubble.count(), 0);
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+
   it('without a stored printer plays the error and sends nothing', async () => {
     const { page, context, dialog, errors, missing } = await open_receipt({ host: host() });
     await dialog.getByRole('button', { name: 'Yazdır' }).click();

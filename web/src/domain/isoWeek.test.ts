@@ -44,6 +44,9 @@ describe('ISO weeks', () => {
   });
 
   const days = fc.integer({ min: -200_000, max: 200_000 }).map(fromUtcDays);
+  // Two thousand dates take well under a second alone, but several seconds on a machine busy
+  // with the whole suite; the runs stay, the runner waits longer.
+  const PROPERTY_TIMEOUT_MS = 30_000;
 
   it('agrees with date-fns on every day in ±550 years', () => {
     fc.assert(
@@ -54,7 +57,7 @@ describe('ISO weeks', () => {
       }),
       { numRuns: 2000 },
     );
-  });
+  }, PROPERTY_TIMEOUT_MS);
 
   it('every day lies in the week that starts on its Monday, and weeks follow one another', () => {
     fc.assert(
@@ -71,7 +74,7 @@ describe('ISO weeks', () => {
       }),
       { numRuns: 2000 },
     );
-  });
+  }, PROPERTY_TIMEOUT_MS);
 
   it('takes the calendar day of an instant in the company zone', () => {
     // Sunday 2024-12-29 22:30 UTC is already Monday 30 December in Istanbul (UTC+3).

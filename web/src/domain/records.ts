@@ -195,8 +195,11 @@ export interface AccountRisk {
   age_days?: number | null;
 }
 
+/** What a risk recomputation found: accounts with a score, and how many of them are critical and risky. */
 export interface RiskRecompute {
-  recomputed: number;
+  scored: number;
+  critical: number;
+  risky: number;
 }
 
 export interface LegacyTrade {

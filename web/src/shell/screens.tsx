@@ -6,9 +6,11 @@ import { ConnectionSetupPage } from '../features/connection';
 import { PinGatedArea } from '../features/locks';
 import { useTour } from '../features/tours';
 import { VaultPage } from '../features/vault';
+import { PersonnelDetailPage, PersonnelListPage } from '../features/personnel';
 import { WorkshopDetailPage, WorkshopsPage } from '../features/workshops';
 import { PrinterSection } from '../features/printers';
-import { ScaleSettingsPanel, ScaleToolPanel } from '../features/scale';
+import { ScaleSettingsPanel } from '../features/scale';
+import { ToolsPage } from '../features/tools';
 import { TransactionsPage } from '../features/transactions';
 import type { Screen } from './routeTable';
 
@@ -22,15 +24,6 @@ function DeviceSettings() {
     <section data-screen="settings" className="bv-device-settings">
       <PrinterSection />
       <ScaleSettingsPanel />
-    </section>
-  );
-}
-
-/** Until the tools page is built, /tools shows the scale tool. */
-function ScaleTool() {
-  return (
-    <section data-screen="tools">
-      <ScaleToolPanel />
     </section>
   );
 }
@@ -59,12 +52,14 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
   'forgot-password': ForgotPasswordPage,
   'reset-password': ResetPasswordPage,
   settings: DeviceSettings,
-  tools: ScaleTool,
+  tools: ToolsPage,
   dashboard: Dashboard,
   transactions: TransactionsPage,
   vault: VaultPage,
   workshops: WorkshopsPage,
   'workshop-detail': WorkshopDetailPage,
+  personnel: PersonnelListPage,
+  'personnel-detail': PersonnelDetailPage,
   reports: () => <GatedArea screen="reports" />,
 };
 

@@ -9,3 +9,4 @@ export { TradeSummaryCards } from './risk/TradeSummaryCards';
 export { risksByAccount } from './risk/riskRules';
 export { hasTradeSummary } from './risk/tradeSummaryRules';
 export { LaborRatesPanel, type LaborRatesPanelProps } from './labour/LaborRatesPanel';
+export { laborRatesReachable } from './labour/laborRateRules';

@@ -66,6 +66,8 @@ export interface ListState {
   hideNewButton: boolean;
   deleteTarget: DeleteTarget | null;
   receiptTx: TransactionRecord | null;
+  /** The transaction the copy dialog copies, while it is open. */
+  copySource: TransactionRecord | null;
 }
 
 export type LastSaved = Record<string, unknown> & { nonce: number };
@@ -109,6 +111,7 @@ function initialList(): ListState {
     hideNewButton: false,
     deleteTarget: null,
     receiptTx: null,
+    copySource: null,
   };
 }
 
@@ -289,6 +292,9 @@ const transactionSlice = createSlice({
     },
     setListDeleteTarget(state, action: PayloadAction<DeleteTarget | null>) {
       state.list.deleteTarget = action.payload;
+    },
+    setListCopySource(state, action: PayloadAction<TransactionRecord | null>) {
+      state.list.copySource = action.payload;
     },
     setListReceiptTx(state, action: PayloadAction<TransactionRecord | null>) {
       state.list.receiptTx = action.payload;

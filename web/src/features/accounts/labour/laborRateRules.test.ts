@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { LaborRate } from '../../../domain/records';
-import { checkLaborRateForm, groupLaborRates, laborRateText, sameDefinition, sortLaborRates } from './laborRateRules';
+import { checkLaborRateForm, groupLaborRates, laborRateText, laborRatesReachable, sameDefinition, sortLaborRates } from './laborRateRules';
 
 const rate = (id: string, productName: string, millesimal: number, laborRate = 10, laborType: 'mm' | 'cm' = 'mm'): LaborRate => ({ id, productName, millesimal, laborType, laborRate });
 
@@ -53,4 +53,16 @@ describe('the existing definition a conflict opens', () => {
 
 it('marks per-mille rates and names the per-piece unit', () => {
   expect([laborRateText({ laborType: 'mm', laborRate: 12 }), laborRateText({ laborType: 'cm', laborRate: 1250 })]).toEqual(['◆ 12‰', '1.250 cm']);
+});
+
+it.each([
+  ['OWNER', true, 'CUSTOMER', true],
+  ['OWNER', true, 'WORKSHOP', true],
+  ['OWNER', false, 'CUSTOMER', false],
+  ['VIEWER', true, 'CUSTOMER', false],
+  ['OWNER', true, 'BRANCH', false],
+  ['OWNER', true, 'HEADQUARTERS', false],
+  ['OWNER', true, 'EXPENSE', false],
+] as const)('the panel is offered to %s with memory %s on a %s: %s', (role, memory, type, offered) => {
+  expect(laborRatesReachable(role, memory, type)).toBe(offered);
 });

@@ -76,3 +76,8 @@ export function checkLaborRateForm(form: LaborRateFormText): LaborRateFormCheck 
 export function toggledKind(kind: 'mm' | 'cm'): 'mm' | 'cm' {
   return kind === 'mm' ? 'cm' : 'mm';
 }
+
+/** The account detail offers the panel to the owner while the labour memory is on, except for inter-company and expense accounts. */
+export function laborRatesReachable(role: string | null | undefined, laborMemory: boolean, type: string): boolean {
+  return role === 'OWNER' && laborMemory && !['BRANCH', 'HEADQUARTERS', 'EXPENSE'].includes(type);
+}

@@ -7,6 +7,12 @@ import {
   payrollLines,
   payrollRate,
   payrollStaff,
+  memberBody,
+  membersOfView,
+  entryBody,
+  internationalPhone,
+  localPhone,
+  rateOnOpening,
   raiseForWage,
   readFigure,
   receiptDateLabel,
@@ -139,5 +145,53 @@ describe('weekly payroll', () => {
 describe('staff receipt date', () => {
   it('writes the day with the long Turkish month', () => {
     expect(receiptDateLabel('2025-03-01')).toBe('1 Mart 2025');
+  });
+});
+
+describe('payroll rate field', () => {
+  it('takes the live price once per opening and keeps what follows', () => {
+    let field = { open: true, taken: false, text: '', price: null as number | null };
+    const step = (patch: Partial<typeof field>) => {
+      field = { ...field, ...patch };
+      field = { ...field, ...rateOnOpening(field) };
+      return field.text;
+    };
+    expect(step({})).toBe('');
+    expect(step({ price: 2500.456 })).toBe('2500.46');
+    expect(step({ price: 2600 })).toBe('2500.46');
+    expect(step({ text: '2400' })).toBe('2400');
+    step({ open: false, text: '' });
+    expect(step({ open: true })).toBe('2600.00');
+  });
+});
+
+describe('list views and bodies', () => {
+  it('keeps only the inactive members in the archived view', () => {
+    const all = [member('Ali', 1), member('Can', 1, false)];
+    expect(membersOfView(all, 'archived').map((m) => m.name)).toEqual(['Can']);
+    expect(membersOfView(all, 'active')).toHaveLength(2);
+  });
+
+  it('leaves out what was not written', () => {
+    expect(entryBody({ type: 'ADVANCE', amount: '1.250,5', date: '', notes: '  ' })).toEqual({ amount: 1250.5, type: 'ADVANCE' });
+    expect(entryBody({ type: 'DEDUCTION', amount: '30', date: '2025-03-01', notes: ' Mart ' })).toEqual({ amount: 30, type: 'DEDUCTION', date: '2025-03-01', notes: 'Mart' });
+  });
+
+  it('writes Turkish phones in international form', () => {
+    expect(['0532 111 22 33', '532 111 22 33', '+44 20 7946 0958', '  '].map(internationalPhone)).toEqual(['+905321112233', '+905321112233', '+442079460958', '']);
+    expect(localPhone('+905321112233')).toBe('5321112233');
+  });
+});
+
+describe('member body', () => {
+  it.each([
+    [{ name: ' Ali ', role: 'STAFF', phone: '', notes: ' ', wage: '' }, { name: 'Ali', role: 'STAFF', weekly_salary_try: 0 }],
+    [{ name: 'Ali', role: 'OTHER', phone: '', notes: '', wage: 'abc' }, { name: 'Ali', role: 'OTHER', weekly_salary_try: 0 }],
+    [
+      { name: 'Ali', role: 'CRAFTSMAN', phone: '0532 111 22 33', notes: 'Usta', wage: '1.250,50' },
+      { name: 'Ali', role: 'CRAFTSMAN', weekly_salary_try: 1250.5, phone: '+905321112233', notes: 'Usta' },
+    ],
+  ] as const)('%j is sent as %j', (fields, body) => {
+    expect(memberBody(fields)).toEqual(body);
   });
 });

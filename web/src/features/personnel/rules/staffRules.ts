@@ -1,7 +1,7 @@
 // The staff screens' rules: the advance table's running balance, the balance's direction, the
 // wage dialog's raise, and the weekly payroll lines handed to the transaction wizard.
 import { formatNumber, formatTry, parseTurkishNumber } from '../../../domain/numberFormat';
-import type { Advance, Personnel } from '../../../domain/records';
+import type { Advance, Personnel, PersonnelBody, StaffRole } from '../../../domain/records';
 import { newEntryRow, newRowId, type EntryRow } from '../../wizard';
 
 export type StaffMember = Personnel;
@@ -137,4 +137,78 @@ export function receiptDateLabel(day: string): string {
   const [y, m, d] = day.split('-').map(Number);
   if (!y || !m || !d) return day;
   return new Intl.DateTimeFormat('tr-TR', { day: 'numeric', month: 'long', year: 'numeric', timeZone: 'UTC' }).format(new Date(Date.UTC(y, m - 1, d)));
+}
+
+/**
+ * A phone typed in the Turkish field, in international form: "0532 111 22 33" and "532…" are
+ * "+90532…", a number typed with "+" keeps its own country; nothing typed is no phone.
+ */
+export function internationalPhone(text: string): string {
+  const t = text.trim();
+  const digits = t.replace(/\D/g, '');
+  if (digits === '') return '';
+  if (t.startsWith('+')) return `+${digits}`;
+  return `+90${digits.replace(/^0+/, '')}`;
+}
+
+/** A stored phone as the Turkish field shows it: without "+90". */
+export function localPhone(phone: string): string {
+  return phone.startsWith('+90') ? phone.slice(3) : phone;
+}
+
+/** What follows each member's name on a payroll line; the line's data, kept in Turkish. */
+export const WAGE_SUFFIX = ' — Haftalık Ücret';
+
+export interface RateField {
+  open: boolean;
+  /** Whether this opening already took a price. */
+  taken: boolean;
+  text: string;
+  price: number | null;
+}
+
+/** The payroll rate takes the live price with two decimals once per opening, never again. */
+export function rateOnOpening({ open, taken, text, price }: RateField): { taken: boolean; text: string } {
+  if (!open) return { taken: false, text };
+  if (taken || price === null || !(price > 0)) return { taken, text };
+  return { taken: true, text: price.toFixed(2) };
+}
+
+export type ListView = 'active' | 'archived';
+
+/** The archived view asks for everyone and keeps those no longer active. */
+export function membersOfView(members: readonly Personnel[], view: ListView): Personnel[] {
+  return view === 'archived' ? members.filter((m) => !m.is_active) : [...members];
+}
+
+export interface EntryFields {
+  type: Advance['type'];
+  amount: string;
+  date: string;
+  notes: string;
+}
+
+/** The body of an entry: the amount as read, the date when chosen, the note when written. */
+export function entryBody(f: EntryFields): { amount: number; type: Advance['type']; date?: string; notes?: string } {
+  const body: { amount: number; type: Advance['type']; date?: string; notes?: string } = { amount: figureOrZero(f.amount), type: f.type };
+  if (f.date) body.date = f.date;
+  if (f.notes.trim()) body.notes = f.notes.trim();
+  return body;
+}
+
+export interface MemberFields {
+  name: string;
+  role: StaffRole;
+  phone: string;
+  notes: string;
+  wage: string;
+}
+
+/** The body of a member: optional texts left out when empty, an unreadable or empty wage sent as 0. */
+export function memberBody(f: MemberFields): PersonnelBody {
+  const body: PersonnelBody = { name: f.name.trim(), role: f.role, weekly_salary_try: figureOrZero(f.wage) };
+  const phone = internationalPhone(f.phone);
+  if (phone) body.phone = phone;
+  if (f.notes.trim()) body.notes = f.notes.trim();
+  return body;
 }

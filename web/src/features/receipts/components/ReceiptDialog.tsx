@@ -5,6 +5,7 @@ import { useAppDispatch } from '../../../store/hooks';
 import { receiptActions } from '../../../store/slices/receipt';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '../../../ui/dialog';
 import { SHORTCUTS, useShortcut } from '../../shortcuts';
+import { fromTour, useTour } from '../../tours';
 import { useReceiptOutput } from '../hooks/useReceiptOutput';
 
 export interface ReceiptDialogProps {
@@ -27,12 +28,21 @@ export function ReceiptDialog({ open, onOpenChange, title, printTitle, printLabe
     if (!next) dispatch(receiptActions.clearReceiptData());
     onOpenChange(next);
   };
+  // Its anchors are the drawn receipt and its buttons: no tour over an empty dialog.
+  useTour('receipt', { enabled: open && !!markup });
   useShortcut(SHORTCUTS['receipt.print'].combination, () => void print(), { enabled: open && !!markup, scope: 'overlay', allowInInputs: true });
   useShortcut('Escape', () => close(false), { enabled: open, scope: 'overlay', allowInInputs: true });
 
   return (
     <Dialog open={open} onOpenChange={close}>
-      <DialogContent data-dialog="receipt" className="bv-receipt-dialog">
+      <DialogContent
+        data-dialog="receipt"
+        className="bv-receipt-dialog"
+        // The tour's buttons stand outside the dialog; using them must not close it.
+        onInteractOutside={(e) => {
+          if (fromTour(e.target)) e.preventDefault();
+        }}
+      >
         <DialogHeader>
           <DialogTitle>{t('receipt:preview')}</DialogTitle>
           <DialogDescription>

@@ -10,6 +10,11 @@ import { TOURS, may_start, step_keys, target_of, type TourId } from '../rules/to
 const DONE = 'Bitir';
 const SKIP = 'Turu atla';
 
+/** Whether an event comes from a running tour's bubble or overlay, which lie outside any dialog. */
+export function fromTour(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest('.driver-popover, .driver-overlay') !== null;
+}
+
 /** Starts the tour once per mount of the calling screen, unless seen; however it ends, it is seen. */
 export function useTour(tourId: TourId, { enabled = true }: { enabled?: boolean } = {}): void {
   const { t } = useTranslation();

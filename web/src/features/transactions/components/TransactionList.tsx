@@ -171,6 +171,7 @@ export function TransactionList({
                 )
             : null
         }
+        onCopy={canWrite ? (tx) => dispatch(transactionActions.setListCopySource(tx)) : null}
         onDelete={
           canWrite
             ? (tx) =>

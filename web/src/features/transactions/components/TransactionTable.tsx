@@ -37,6 +37,8 @@ export interface TransactionTableProps {
   onDelete: ((tx: TransactionRecord) => void) | null;
   /** Opens the row in the transaction wizard. */
   onEdit: ((tx: TransactionRecord) => void) | null;
+  /** Copies the transaction to another account; absent without the right to write. */
+  onCopy?: ((tx: TransactionRecord) => void) | null;
 }
 
 const DASH = '—';
@@ -114,6 +116,7 @@ export function TransactionTable(props: TransactionTableProps) {
         <ContextMenuSeparator />
         <ContextMenuItem onSelect={() => props.onReceipt(tx)}>{t('common:print')}</ContextMenuItem>
         {props.onEdit && <ContextMenuItem onSelect={() => props.onEdit?.(tx)}>{t('common:edit')}</ContextMenuItem>}
+        {props.onCopy && <ContextMenuItem onSelect={() => props.onCopy?.(tx)}>{t('common:copyAction')}</ContextMenuItem>}
         {props.onDelete && (
           <ContextMenuItem variant="destructive" onSelect={() => props.onDelete?.(tx)}>
             {t('common:delete')}

@@ -32,8 +32,9 @@ export function NewTransactionPicker({
   const [search, setSearch] = useState('');
   const [accountId, setAccountId] = useState<string | null>(lockedAccountId);
   // A wizard for one account starts on the type; choosing an account goes on to it.
-  const [typeOpen, setTypeOpen] = useState(lockedAccountId !== null);
-  const [typeNext, setTypeNext] = useState(false);
+  // Opened on a frame after the dialog stands, or the dialog would hide the list from assistive technology.
+  const [typeOpen, setTypeOpen] = useState(false);
+  const [typeNext, setTypeNext] = useState(lockedAccountId !== null);
   useEffect(() => {
     if (!typeNext) return;
     const frame = requestAnimationFrame(() => {

@@ -50,6 +50,7 @@ import { memoryApplies, memoryBadge, memoryStep, onTypeChange, type MemoryBadge,
 import { rateText } from '../rules/productBox';
 import { ScaleWeightCell } from '../../scale';
 import { Calculator } from './Calculator';
+import { FloatingLivePanel, LiveRateButton } from './LivePanel';
 import { ProductBox } from './ProductBox';
 import { CurrencyRateChips, GoldRateChips, SpotChip } from './RateChips';
 import { useTypeLabel } from './useTypeLabel';
@@ -426,6 +427,7 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
   const saturday = isCompanySaturday(Date.now(), zone);
   const [saving, setSaving] = useState(false);
   const [confirmLeave, setConfirmLeave] = useState(false);
+  const [liveOpen, setLiveOpen] = useState(false);
   const { data: company } = useGetCompanyQuery();
   const memoryOn = company?.labor_memory !== false;
   const { data: laborRates = NO_RATES } = useListLaborRatesQuery(memoryOn && accountId ? accountId : skipToken);
@@ -667,6 +669,7 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
           {((layout === 'goldLabour' || layout === 'goldPlain') || layout === 'expense') && (
             <Calculator accountId={accountId} type={type} rows={rows} onApply={applyToActiveRow} />
           )}
+          <LiveRateButton open={liveOpen} onToggle={() => setLiveOpen((o) => !o)} />
           <Button variant="outline" onClick={addRow} data-tour="entry.addRow" disabled={saving}>
             {t('transaction:add')} <Kbd>F2</Kbd>
           </Button>
@@ -735,6 +738,7 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
           <Spinner /> {t('workshops:saving')}
         </div>
       )}
+      {liveOpen && <FloatingLivePanel baseCurrency={baseCurrency} onClose={() => setLiveOpen(false)} />}
       <ConfirmDialog
         open={confirmLeave}
         onOpenChange={setConfirmLeave}

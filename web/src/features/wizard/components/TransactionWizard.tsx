@@ -5,6 +5,7 @@ import { transactionActions } from '../../../store/slices/transaction';
 import { useGetCompanyQuery } from '../../company';
 import { useGetTransactionQuery } from '../../transactions';
 import { rowsFromTransaction } from '../rules/rowsFrom';
+import { CopyTransactionDialog } from './CopyTransactionDialog';
 import { NewTransactionPicker, type PickedType } from './NewTransactionPicker';
 import { TransactionEntryGrid } from './TransactionEntryGrid';
 import './wizard.css';
@@ -13,7 +14,8 @@ import './wizard.css';
 export function TransactionWizard() {
   const dispatch = useAppDispatch();
   const wizard = useAppSelector((s) => s.transaction.wizard);
-  const { data: company } = useGetCompanyQuery(wizard.open ? undefined : skipToken);
+  const copying = useAppSelector((s) => s.transaction.list.copySource !== null);
+  const { data: company } = useGetCompanyQuery(wizard.open || copying ? undefined : skipToken);
   const base = company?.base_currency ?? 'TRY';
   const [picked, setPicked] = useState<PickedType | null>(null);
   const rowCount = useAppSelector((s) => s.transaction.batch.rows.length);
@@ -29,22 +31,31 @@ export function TransactionWizard() {
     if (!wizard.open) setPicked(null);
   }, [wizard.open]);
 
-  if (!wizard.open) return null;
+  const copy = <CopyTransactionDialog baseCurrency={base} />;
+  if (!wizard.open) return copy;
   const close = () => dispatch(transactionActions.closeWizard());
   const preselected = wizard.preselectedType
     ? { accountId: wizard.preselectedAccountId ?? '', txType: wizard.preselectedType.txType, txLabel: wizard.preselectedType.txLabel }
     : picked;
-  if (editId) return null;
+  if (editId) return copy;
   if (!preselected) {
-    return <NewTransactionPicker lockedAccountId={wizard.preselectedAccountId} baseCurrency={base} onPick={setPicked} onClose={close} />;
+    return (
+      <>
+        {copy}
+        <NewTransactionPicker lockedAccountId={wizard.preselectedAccountId} baseCurrency={base} onPick={setPicked} onClose={close} />
+      </>
+    );
   }
   return (
-    <TransactionEntryGrid
-      accountId={preselected.accountId}
-      txType={preselected.txType}
-      txLabel={preselected.txLabel}
-      baseCurrency={base}
-      onLeave={close}
-    />
+    <>
+      {copy}
+      <TransactionEntryGrid
+        accountId={preselected.accountId}
+        txType={preselected.txType}
+        txLabel={preselected.txLabel}
+        baseCurrency={base}
+        onLeave={close}
+      />
+    </>
   );
 }
