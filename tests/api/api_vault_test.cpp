@@ -402,4 +402,39 @@ TEST_F(Vault, ReadsAreForOwnersAndViewersAndTheOpeningForTheOwner) {
         << "nothing written by the refused requests";
 }
 
+TEST_F(Vault, OpeningBalanceTakesForeignCurrenciesAndReplacesThem) {
+    const auto base =
+        sql("SELECT base_currency FROM companies WHERE id = '" + company_id_ + "'")[0][0]
+            .as<std::string>();
+    const std::string other = base == "EUR" ? "GBP" : "EUR";
+    const auto set = [&](const json& body) {
+        return call("PUT", "/api/v1/vault/opening-balance", body.dump(), owner_);
+    };
+    const auto opening_forex = [&] {
+        return get("/vault/opening-balance", owner_).body["data"]["forex"];
+    };
+    ASSERT_EQ(set({{"gold_grams", 5}, {"forex", {{other, "250.5"}, {"CHF", 10}}}}).status, 200);
+    EXPECT_EQ(opening_forex(), json({{"CHF", 10.0}, {other, 250.5}}));
+    const auto sheet = get("/vault/balance-sheet", owner_).body["data"]["cash"]["balance_by_forex"];
+    EXPECT_EQ(sheet, json({{"CHF", 10.0}, {other, 250.5}}));
+
+    // Set again: the earlier currencies go with the earlier entry.
+    ASSERT_EQ(set({{"forex", {{other, 100}}}}).status, 200);
+    EXPECT_EQ(opening_forex(), json({{other, 100.0}}));
+
+    const std::vector<std::pair<const char*, json>> refused = {
+        {"lower-case code", {{"forex", {{"usd", 1}}}}},
+        {"long code", {{"forex", {{"USDT", 1}}}}},
+        {"the base currency", {{"forex", {{base, 1}}}}},
+        {"negative amount", {{"forex", {{other, -1}}}}},
+        {"text amount", {{"forex", {{other, "çok"}}}}},
+        {"a list", {{"forex", json::array({1})}}},
+    };
+    for (const auto& [what, body] : refused) {
+        const auto a = set(body);
+        EXPECT_EQ(a.status, 400) << what << ": " << a.body.dump();
+    }
+    EXPECT_EQ(opening_forex(), json({{other, 100.0}})) << "refusals leave the opening as it was";
+}
+
 }  // namespace

@@ -45,9 +45,10 @@ async function company_with_flows() {
   return { company, account };
 }
 
-// The vault's guided tour was seen: its bubble would stand over the month buttons.
+// The vault's guided tour was seen: its bubble would stand over the month buttons; so was the
+// tools page's, which a test passes through on its way out of the vault.
 const TOUR_SEEN = {
-  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['vault']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
+  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['vault', 'tools']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
 };
 
 /** The vault opened as the owner at START_TIME, the tour already seen. */
@@ -108,6 +109,40 @@ describe('vault position and flows', { skip: h.skip, timeout }, () => {
     await context.close();
   });
 
+});
+
+describe('vault position details', { skip: h.skip, timeout }, () => {
+  it('opens the forex card over the sections below it and names a bar part in the tooltip', async () => {
+    const { company, account } = await company_with_flows();
+    const forex = (currency, amount) => [{ line_type: 'FOREX', direction: 'IN', forex_currency: currency, amount_forex: amount }];
+    await save(company, account, '2026-12-03T12:00:00+03:00', 'FOREX_RECEIVED', forex('USD', 100));
+    await save(company, account, '2026-12-04T12:00:00+03:00', 'FOREX_RECEIVED', forex('EUR', 50));
+    const { page, context, errors, missing } = await open_vault(company);
+    await type_pin(page);
+
+    const card = position(page).locator('[data-slot="vault-forex-card"]');
+    await card.waitFor();
+    assert.equal(await card.locator('.bv-vault-forex-row').count(), 1);
+    const flowTop = async () => (await flow(page).boundingBox()).y;
+    const before = await flowTop();
+    const closed = await card.boundingBox();
+    await card.getByRole('button', { name: 'Tümü · 2' }).click();
+    await card.locator('.bv-vault-forex-row').nth(1).waitFor();
+    const opened = await card.boundingBox();
+    assert.ok(opened.height > closed.height, 'the open card is taller');
+    assert.equal(await flowTop(), before, 'the sections below stay where they were');
+    await page.keyboard.press('Escape');
+    await card.locator('.bv-vault-forex-row').nth(1).waitFor({ state: 'detached' });
+
+    // The bars name their parts in the kit's tooltip, not in a browser title.
+    const part = goldCard(page).locator('[data-slot="vault-bars"] .bv-vault-bar-part[data-line="vault"]');
+    assert.equal(await part.getAttribute('title'), null);
+    await part.hover();
+    const tip = page.locator('[data-slot="tooltip-content"]');
+    await tip.filter({ hasText: '6,00 gr' }).first().waitFor();
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
 });
 
 describe('vault month link', { skip: h.skip, timeout }, () => {

@@ -46,6 +46,9 @@ async function focused(page, where) {
   }, where);
 }
 
+/** A focused cell selects its text on the next frame; typing starts after it. */
+const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
 async function type_row(grid, row, values) {
   for (const [field, text] of Object.entries(values)) {
     await cell(grid, row, field).focus();
@@ -263,6 +266,7 @@ describe('the entry aids of the wizard', { skip: h.skip, timeout }, () => {
     const { page, context, errors, missing, grid } = await open_grid('Ürün Müşteri');
     const product = cell(grid, 0, 'productName');
     await product.click();
+    await frames(page);
     await product.pressSequentially('kolye ucu');
     await page.locator('[data-list="product"]').waitFor();
     await page.keyboard.press('Enter');
@@ -275,6 +279,7 @@ describe('the entry aids of the wizard', { skip: h.skip, timeout }, () => {
     });
     await page.keyboard.press('F2');
     await focused(page, '1:productName');
+    await frames(page);
     await cell(grid, 1, 'productName').pressSequentially('zümrüt SET');
     await page.locator('[data-item="create"]').waitFor();
     await page.keyboard.press('Shift+Enter');
@@ -307,6 +312,7 @@ describe('the entry aids of the wizard', { skip: h.skip, timeout }, () => {
     assert.equal(r.status, 201, await r.text());
     const { page, context, errors, missing, grid } = await open_grid('Hafıza Müşteri', { type: 'Altın Verildi' });
     await cell(grid, 0, 'productName').click();
+    await frames(page);
     await cell(grid, 0, 'productName').pressSequentially('kolye u');
     const option = page.locator('[data-list="product"] [data-item="option"]').filter({ hasText: 'Kolye Ucu' });
     assert.equal(await option.locator('[data-slot="product-rate-chip"]').textContent(), '916 · 25‰');
@@ -393,6 +399,9 @@ describe('the entry aids of the wizard', { skip: h.skip, timeout }, () => {
     }
   });
 
+});
+
+describe('copying a listed transaction, the live panel and the grid’s dialog', { skip: h.skip, timeout }, () => {
   it('"Kopyala" on a list row copies to another account with the mirror type and goes to that account after the save', async () => {
     const from = await account('Kaynak Müşteri');
     const to = await account('Hedef Müşteri');
@@ -456,6 +465,38 @@ describe('the entry aids of the wizard', { skip: h.skip, timeout }, () => {
     assert.equal(await panel.count(), 1);
     await panel.getByRole('button', { name: 'Kapat' }).click();
     assert.equal(await panel.count(), 0);
+    assert.deepEqual([errors, missing], [[], []]);
+    await context.close();
+  });
+
+  it('the grid is a full-screen dialog whose type box offers the group’s types; the picker’s Enter cap shows on a narrow window', async () => {
+    await account('Tip Müşteri');
+    const opened = await h.open('OWNER', { route: '/' });
+    const { page, context, errors, missing } = opened;
+    page.setDefaultTimeout(15_000);
+    await page.setViewportSize({ width: 900, height: 700 });
+    await page.keyboard.press('F2');
+    const picker = page.locator('[data-dialog="wizard-picker"]');
+    assert.equal(await picker.locator('kbd', { hasText: 'Enter' }).isVisible(), true);
+    await picker.getByRole('combobox').first().click();
+    await page.getByPlaceholder('Hesap ara...').fill('Tip Müşteri');
+    await page.getByRole('option', { name: 'Tip Müşteri' }).click();
+    await page.getByRole('option', { name: 'Altın Alındı', exact: true }).click();
+    await page.getByRole('dialog', { name: 'Altın Alındı' }).waitFor();
+    const grid = page.locator('[data-slot="wizard-grid"]');
+    // A click on the dialog's edge leaves it open.
+    await page.mouse.click(2, 2);
+    await grid.getByRole('combobox', { name: 'İşlem Tipi' }).click();
+    await page.getByPlaceholder('İşlem tipi ara...').fill('verildi');
+    await page.getByRole('option', { name: 'Altın Verildi', exact: true }).click();
+    await type_row(grid, 0, { productName: 'Bilezik', weightGrams: '10', millesimal: '916' });
+    const sent = [];
+    page.on('request', (q) => {
+      if (q.url().endsWith('/transactions/bulk')) sent.push(JSON.parse(q.postData()));
+    });
+    await page.keyboard.press('Control+Enter');
+    await page.getByText('1 kalem işlem kaydedildi.').waitFor();
+    assert.deepEqual(sent.map((b) => b.transactions.map((t) => t.type)), [['GOLD_GIVEN']]);
     assert.deepEqual([errors, missing], [[], []]);
     await context.close();
   });

@@ -57,10 +57,21 @@ void VaultFamily::add_routes(http::Router& router) {
     router.implement("getOpeningBalance", readers,
                      [this](const Context& c) { return http::answer(service_.opening(c.who())); });
     router.implement("setOpeningBalance", owner, [this](const Context& c) -> Result {
-        auto form = http::read_body(c.request.body, [](BodyReader& b) {
+        // The currency codes are the keys of `forex`; the reader checks each amount.
+        std::vector<std::string> codes;
+        if (const auto raw = http::parse_object(c.request.body);
+            raw && raw->contains("forex") && (*raw)["forex"].is_object())
+            for (const auto& [code, _] : (*raw)["forex"].items())
+                codes.push_back(code);
+        auto form = http::read_body(c.request.body, [&](BodyReader& b) {
             OpeningForm f;
             f.gold_grams = b.optional_decimal("gold_grams", kDigits);
             f.cash_tl = b.optional_decimal("cash_tl", kDigits);
+            b.optional_object("forex", [&](BodyReader& amounts) {
+                for (const auto& code : codes)
+                    f.forex.emplace_back(code, amounts.optional_decimal(code, kDigits));
+                return true;
+            });
             return f;
         });
         if (!form)

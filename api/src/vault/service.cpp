@@ -127,6 +127,21 @@ std::expected<void, ApiError> VaultService::set_opening(const Caller& who,
             line("GOLD").pure_gold_grams = form.gold_grams;
         if (form.cash_tl)
             line("CASH").amount_tl = form.cash_tl;
+        const auto base = VaultStore(tx).base_currency(who.active_company_id);
+        for (const auto& [code, amount] : form.forex) {
+            const bool well_formed = code.size() == 3 && std::ranges::all_of(code, [](char c) {
+                                         return c >= 'A' && c <= 'Z';
+                                     });
+            if (!well_formed || code == base)
+                return std::unexpected(http::errors::validation(
+                    {{"Döviz kodu üç büyük harf olmalı; ana para birimi cash_tl ile verilir.",
+                      "forex", "INVALID_CURRENCY"}}));
+            if (!amount)
+                continue;
+            auto& l = line("FOREX");
+            l.forex_currency = code;
+            l.amount_forex = amount;
+        }
         if (!entry.lines.empty())
             ledger.create(who.active_company_id, who.user_id, now, entry);
         events::invalidate(tx, who, {"Vault", "Dashboard", "Transaction"});

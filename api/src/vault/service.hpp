@@ -19,6 +19,8 @@ std::optional<int> parse_year(const std::string& text);
 
 struct OpeningForm {
     std::optional<std::string> gold_grams, cash_tl;
+    // Foreign currencies by code; the base currency is cash_tl.
+    std::vector<std::pair<std::string, std::optional<std::string>>> forex;
 };
 
 class VaultService {

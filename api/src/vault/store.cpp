@@ -213,8 +213,12 @@ constexpr db::Statement kOpeningIds{"vault.opening_ids", R"sql(
     ORDER BY id FOR UPDATE
 )sql"};
 
+constexpr db::Statement kBaseCurrency{"vault.base_currency", R"sql(
+    SELECT base_currency FROM companies WHERE id = $1::uuid
+)sql"};
+
 constexpr db::Statement kStatements[] = {kBalanceSheet, kProfitLoss, kYearlySummary, kTrend,
-                                         kTrendStart,   kOpening,    kOpeningIds};
+                                         kTrendStart,   kOpening,    kOpeningIds,    kBaseCurrency};
 
 std::string name(const db::Statement& s) {
     return std::string(s.name);
@@ -259,6 +263,10 @@ std::string VaultStore::trend_start(const std::string& company_id, const std::st
 
 http::Json VaultStore::opening(const std::string& company_id) {
     return one_json(tx_, kOpening, company_id);
+}
+
+std::string VaultStore::base_currency(const std::string& company_id) {
+    return tx_.exec_prepared1(name(kBaseCurrency), company_id)[0].as<std::string>();
 }
 
 std::vector<std::string> VaultStore::opening_ids(const std::string& company_id) {

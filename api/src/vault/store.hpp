@@ -37,6 +37,7 @@ class VaultStore {
     http::Json opening(const std::string& company_id);
     // The live account-less opening entries, locked.
     std::vector<std::string> opening_ids(const std::string& company_id);
+    std::string base_currency(const std::string& company_id);
 
   private:
     pqxx::transaction_base& tx_;

@@ -83,6 +83,11 @@ describe('tools', { skip: h.skip, timeout }, () => {
       assert.match(await text(page, 'value-pure'), /Saf değer: ₺11\.773,12 · %3 spread dahil/);
       assert.match(await text(page, 'value-per-gram'), /Gram başı: ₺2\.108,92/);
       assert.equal(await text(page, 'value-fine'), '3.36 g');
+      // The buying chip shared with the wizard writes its price with two decimals, and it counts.
+      const buying = page.locator('[data-slot="rate-chip"][data-side="buying"]');
+      await buying.click();
+      assert.equal(await price.inputValue(), (await buying.textContent()).replace(/^\S+ /, '').replace(/\./g, '').replace(',', '.'));
+      await page.locator('[data-slot="value-total"]').waitFor();
       await page.getByRole('radio', { name: '$' }).click();
       assert.equal(await price.inputValue(), '100.00');
       await page.getByRole('radio', { name: '€' }).click();

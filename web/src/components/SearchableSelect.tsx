@@ -20,6 +20,7 @@ export interface SearchableSelectProps<V extends string> {
   className?: string;
   id?: string;
   'aria-invalid'?: boolean;
+  'aria-label'?: string;
   /** Set to hold the list's open state outside (the list may then open without a click). */
   open?: boolean;
   onOpenChange?: (open: boolean) => void;
@@ -38,6 +39,7 @@ export function SearchableSelect<V extends string>({
   className,
   id,
   'aria-invalid': invalid,
+  'aria-label': ariaLabel,
   open: heldOpen,
   onOpenChange,
 }: SearchableSelectProps<V>) {
@@ -70,6 +72,7 @@ export function SearchableSelect<V extends string>({
           role="combobox"
           aria-expanded={open}
           aria-invalid={invalid}
+          aria-label={ariaLabel}
           disabled={disabled}
           data-empty={chosen ? 'false' : 'true'}
           className={cn('bv-searchable-select', className)}

@@ -652,6 +652,8 @@ export interface OpeningBalance {
 export interface OpeningBalanceChange {
   gold_grams?: number | string;
   cash_tl?: number | string;
+  /** Foreign currencies by code; the base currency goes in `cash_tl`. */
+  forex?: Record<string, number | string>;
 }
 
 export interface StatementLine {

@@ -49,8 +49,6 @@ export const SAME_AS_TURKISH: ReadonlySet<string> = new Set([
   'az:onboarding:settingsAppearanceModeTitle',
   'az:personnel:accountWithCode',
   'az:personnel:advance',
-  'az:personnel:chipBuying',
-  'az:personnel:chipSelling',
   'az:personnel:none',
   'az:personnel:phone',
   'az:personnel:phonePlaceholder',

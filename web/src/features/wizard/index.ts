@@ -8,3 +8,4 @@ export * from './rules/layout';
 export * from './rules/typeOptions';
 export { TransactionWizard } from './components/TransactionWizard';
 export * from './rules/calculator';
+export { GoldRateChips } from './components/RateChips';

@@ -11,6 +11,7 @@ import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, D
 import { TextInput } from '../../../ui/input';
 import { NativeSelect, NativeSelectOption } from '../../../ui/native-select';
 import { useListAccountsQuery } from '../../accounts';
+import { GoldRateChips } from '../../wizard';
 import { useListPersonnelQuery } from '../api';
 import { useGramPrice } from '../hooks';
 import { figureOrZero, payrollLines, payrollRate, payrollStaff, rateOnOpening, WAGE_SUFFIX } from '../rules/staffRules';
@@ -21,8 +22,6 @@ export function PayrollDialog() {
   const dispatch = useAppDispatch();
   const open = useAppSelector((s) => s.personnel.payrollModalOpen);
   const gram = useGramPrice();
-  const buying = useAppSelector((s) => s.liveRates.gramTryBuying);
-  const selling = useAppSelector((s) => s.liveRates.gramTrySelling);
   const { data: members = [] } = useListPersonnelQuery({ active_only: true }, { skip: !open });
   const { data: accounts } = useListAccountsQuery({ type: 'EXPENSE', isArchived: false, limit: 500 }, { skip: !open });
   const { data: preferences } = useGetUserPreferencesQuery();
@@ -73,11 +72,6 @@ export function PayrollDialog() {
     close();
   };
 
-  const chips = [
-    { price: buying, label: t('personnel:chipBuying', { price: formatNumber(buying, 2) }) },
-    { price: selling, label: t('personnel:chipSelling', { price: formatNumber(selling, 2) }) },
-  ];
-
   return (
     <Dialog open={open} onOpenChange={(next) => !next && close()}>
       <DialogContent data-dialog="payroll" onOpenAutoFocus={(e) => e.preventDefault()}>
@@ -102,15 +96,7 @@ export function PayrollDialog() {
         <label className="bv-staff-field">
           <span>{t('personnel:rateFineGold')}</span>
           <TextInput ref={rateRef} inputMode="decimal" value={rateText} onChange={(e) => setRateText(e.target.value)} />
-          <span className="bv-staff-chips">
-            {chips.map((c) =>
-              c.price !== null && c.price > 0 ? (
-                <Button key={c.label} type="button" size="sm" variant="outline" onClick={() => setRateText(c.price!.toFixed(2))}>
-                  {c.label}
-                </Button>
-              ) : null,
-            )}
-          </span>
+          <GoldRateChips currency="TRY" onApply={setRateText} />
           <small>{t('personnel:rateAutoUpdate')}</small>
         </label>
         <h3 className="bv-staff-section">{t('personnel:detail')}</h3>

@@ -4,6 +4,7 @@ import { currencySymbol, formatAmount } from '../../../domain/numberFormat';
 import { useAppSelector } from '../../../store/hooks';
 import { Button } from '../../../ui/button';
 import { TextInput } from '../../../ui/input';
+import { GoldRateChips } from '../../wizard';
 import { goldValue, livePriceOf, pointText, readWeight, type ValueCurrency } from '../rules/toolsRules';
 
 const CURRENCIES: readonly ValueCurrency[] = ['TRY', 'USD', 'EUR'];
@@ -72,6 +73,7 @@ export function ValueTab() {
         <label className="bv-tools-field">
           <span>{t('tools:gramPrice24k', { symbol })}</span>
           <TextInput inputMode="decimal" placeholder={t('tools:priceExample')} value={price} onChange={(e) => setPrice(e.target.value.replace(/[^\d.,]/g, ''))} onKeyDown={nextField} />
+          <GoldRateChips currency={currency} onApply={setPrice} />
         </label>
         <label className="bv-tools-field">
           <span>{t('tools:spreadMargin')}</span>

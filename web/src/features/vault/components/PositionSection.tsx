@@ -5,6 +5,7 @@ import { Badge } from '../../../ui/badge';
 import { Button } from '../../../ui/button';
 import { BusyBar, busy_fade } from '../../../ui/busy-bar';
 import { Skeleton } from '../../../ui/skeleton';
+import { Tooltip, TooltipContent, TooltipTrigger } from '../../../ui/tooltip';
 import { useGetBalanceSheetQuery } from '../../reports';
 import { formatGold, formatMoney, positionBadge, signed } from '../rules/vaultRules';
 import { SectionFailure } from './SectionFailure';
@@ -64,20 +65,32 @@ function BalanceBars({
             {s.parts.map((p) => {
               const index = section.lines.indexOf(p.line);
               return (
-                <div
-                  key={index}
-                  className="bv-vault-bar-part"
-                  data-line={p.line.key}
-                  data-active={hovered === index ? 'true' : hovered === null ? undefined : 'false'}
-                  style={{ flexBasis: `${p.displayShare * 100}%` }}
-                  title={`${t(lineLabelKey(p.line, unit))} · ${format(p.line.amount)}`}
-                  onMouseEnter={() => onHover(index)}
-                  onMouseLeave={() => onHover(null)}
-                />
+                <Tooltip key={index}>
+                  <TooltipTrigger asChild>
+                    <div
+                      className="bv-vault-bar-part"
+                      data-line={p.line.key}
+                      data-active={hovered === index ? 'true' : hovered === null ? undefined : 'false'}
+                      style={{ flexBasis: `${p.displayShare * 100}%` }}
+                      onMouseEnter={() => onHover(index)}
+                      onMouseLeave={() => onHover(null)}
+                    />
+                  </TooltipTrigger>
+                  <TooltipContent>
+                    {t(lineLabelKey(p.line, unit))} · {format(p.line.amount)}
+                  </TooltipContent>
+                </Tooltip>
               );
             })}
           </div>
-          {gapHere ? <div className="bv-vault-bar-gap" data-side={side} style={{ width: `${bars.gap.share * 100}%` }} title={gapLabel} /> : null}
+          {gapHere ? (
+            <Tooltip>
+              <TooltipTrigger asChild>
+                <div className="bv-vault-bar-gap" data-side={side} style={{ width: `${bars.gap.share * 100}%` }} />
+              </TooltipTrigger>
+              <TooltipContent>{gapLabel}</TooltipContent>
+            </Tooltip>
+          ) : null}
         </div>
         <span className="bv-vault-bar-total">{format(s.total)}</span>
       </div>
@@ -187,7 +200,13 @@ function UnitCard({
 function ForexCard({ currencies }: { currencies: CurrencySection[] }) {
   const { t } = useTranslation();
   const [expanded, setExpanded] = useState(false);
+  // The closed card's height, kept by its slot while the open card lies over its neighbours.
+  const [held, setHeld] = useState<number | null>(null);
   const ref = useRef<HTMLElement>(null);
+  const open = () => {
+    setHeld(ref.current?.offsetHeight ?? null);
+    setExpanded(true);
+  };
   useEffect(() => {
     if (!expanded) return;
     const onKey = (e: KeyboardEvent) => e.key === 'Escape' && setExpanded(false);
@@ -205,40 +224,42 @@ function ForexCard({ currencies }: { currencies: CurrencySection[] }) {
   };
   const shown = expanded ? currencies : currencies.slice(0, 1);
   return (
-    <article ref={ref} data-slot="vault-forex-card" data-expanded={expanded} className="bv-vault-card bv-vault-forex">
-      <header className="bv-vault-card-head">
-        <h3>
-          {t('vault:unitForex')} · {t('vault:netPosition')}
-        </h3>
-        {currencies.length > 1 ? (
-          expanded ? (
-            <Button variant="ghost" size="sm" onClick={() => setExpanded(false)}>
-              {t('common:close')}
-            </Button>
-          ) : (
-            <Button variant="ghost" size="sm" onClick={() => setExpanded(true)}>
-              {t('vault:showAllCurrencies', { count: currencies.length })}
-            </Button>
-          )
-        ) : null}
-      </header>
-      {shown.map((s) => (
-        <div key={s.currency} className="bv-vault-forex-row" data-currency={s.currency}>
-          <div className="bv-vault-forex-net">
-            <span>{s.currency}</span>
-            <strong>{formatMoney(s.net, s.currency)}</strong>
+    <div className="bv-vault-forex-slot" style={expanded && held !== null ? { height: held } : undefined}>
+      <article ref={ref} data-slot="vault-forex-card" data-expanded={expanded} className="bv-vault-card bv-vault-forex">
+        <header className="bv-vault-card-head">
+          <h3>
+            {t('vault:unitForex')} · {t('vault:netPosition')}
+          </h3>
+          {currencies.length > 1 ? (
+            expanded ? (
+              <Button variant="ghost" size="sm" onClick={() => setExpanded(false)}>
+                {t('common:close')}
+              </Button>
+            ) : (
+              <Button variant="ghost" size="sm" onClick={open}>
+                {t('vault:showAllCurrencies', { count: currencies.length })}
+              </Button>
+            )
+          ) : null}
+        </header>
+        {shown.map((s) => (
+          <div key={s.currency} className="bv-vault-forex-row" data-currency={s.currency}>
+            <div className="bv-vault-forex-net">
+              <span>{s.currency}</span>
+              <strong>{formatMoney(s.net, s.currency)}</strong>
+            </div>
+            <dl>
+              {FOREX_FIGURES.map(([key, label]) => (
+                <div key={key}>
+                  <dt>{t(label)}</dt>
+                  <dd>{figure(s, key)}</dd>
+                </div>
+              ))}
+            </dl>
           </div>
-          <dl>
-            {FOREX_FIGURES.map(([key, label]) => (
-              <div key={key}>
-                <dt>{t(label)}</dt>
-                <dd>{figure(s, key)}</dd>
-              </div>
-            ))}
-          </dl>
-        </div>
-      ))}
-    </article>
+        ))}
+      </article>
+    </div>
   );
 }
 

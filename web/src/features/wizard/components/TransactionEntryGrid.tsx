@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { error_message } from '../../../api';
 import { useGetUserPreferencesQuery } from '../../../api/endpoints/preferences';
 import { NumberCell } from '../../../components/NumberCell';
+import { SearchableSelect } from '../../../components/SearchableSelect';
 import { isoWeekOfInstant } from '../../../domain/isoWeek';
 import { currencySymbol, formatAmount, formatGrams, formatNumber, formatPlainDecimal } from '../../../domain/numberFormat';
 import { companyTimeZone } from '../../../domain/timeZone';
@@ -19,6 +20,7 @@ import { ConfirmDialog } from '../../../ui/confirm-dialog';
 import { TextInput } from '../../../ui/input';
 import { Kbd } from '../../../ui/kbd';
 import { NativeSelect } from '../../../ui/native-select';
+import { ScreenDialog } from '../../../ui/screen-dialog';
 import { Spinner } from '../../../ui/spinner';
 import { Switch } from '../../../ui/switch';
 import { show_error_toast, show_toast } from '../../../ui/toast';
@@ -632,7 +634,19 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
   const label = lookups ? typeLabel(type, txLabel) : txLabel;
 
   return (
-    <div data-slot="wizard-grid" className="bv-wizard-grid" role="dialog" aria-modal="true" aria-label={label} ref={gridRef} data-saving={saving ? 'true' : 'false'}>
+    <ScreenDialog
+      open
+      // Only the back action and Escape leave: a click outside or the dialog's own close do nothing.
+      onOpenChange={() => {}}
+      title={label}
+      fullScreen
+      showCloseButton={false}
+      className="bv-wizard-dialog"
+      data-dialog="wizard-grid"
+      onEscapeKeyDown={(e) => e.preventDefault()}
+      onInteractOutside={(e) => e.preventDefault()}
+    >
+    <div data-slot="wizard-grid" className="bv-wizard-grid" ref={gridRef} data-saving={saving ? 'true' : 'false'}>
       <header className="bv-wizard-header">
         <div data-tour="entry.identity" className="bv-wizard-identity">
           <Button variant="ghost" onClick={leave} title={t('workshops:backEsc')} disabled={saving}>
@@ -643,13 +657,16 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
         </div>
         <div data-tour="entry.typeChange">
           {typeOptions.length > 1 ? (
-            <NativeSelect aria-label={t('glossary:transactionType')} value={type} onChange={(e) => changeType(e.target.value)} disabled={saving}>
-              {typeOptions.map((code) => (
-                <option key={code} value={code}>
-                  {typeLabel(code)}
-                </option>
-              ))}
-            </NativeSelect>
+            <SearchableSelect
+              aria-label={t('glossary:transactionType')}
+              options={typeOptions.map((code) => ({ value: code, label: typeLabel(code) }))}
+              value={type}
+              onChange={(code) => code && code !== type && changeType(code)}
+              placeholder={t('transaction:typeField')}
+              searchPlaceholder={t('transaction:searchType')}
+              emptyText={t('transaction:noMatchingType')}
+              disabled={saving}
+            />
           ) : (
             <Badge data-slot="wizard-type">{label}</Badge>
           )}
@@ -752,5 +769,6 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
         }}
       />
     </div>
+    </ScreenDialog>
   );
 }
