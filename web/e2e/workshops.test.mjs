@@ -77,12 +77,12 @@ describe('workshops 1', { skip: h.skip, timeout }, () => {
         await page.keyboard.press('Enter');
       }
     }
-    assert.equal(await sheet.locator('[data-slot="valid-count"]').textContent(), '3/4 geçerli');
+    await sheet.locator('[data-slot="valid-count"]', { hasText: '3/4 geçerli' }).waitFor();
     await page.keyboard.press('Control+Enter');
     await page.getByText('3 hareket kaydedildi — H51/2026.').waitFor();
     await sheet.waitFor({ state: 'detached' });
     await page.getByText('Hafta 51 / 2026', { exact: false }).waitFor();
-    assert.equal(await summary(page, 'given').textContent(), '15,66 g has');
+    await summary(page, 'given').filter({ hasText: '15,66 g has' }).waitFor();
 
     // Scrap over the threshold, declared in another session: 0,5 of 15,66 is 3,19 %.
     h.setNow(START_TIME.toISOString());
@@ -94,7 +94,7 @@ describe('workshops 1', { skip: h.skip, timeout }, () => {
     });
     await page.locator('[data-slot="gauge"][data-zone="critical"]').waitFor();
     assert.match(await page.locator('[data-slot="gauge"]').textContent(), /Fire oranı · Kritik · %3\.19 \/ %3\.00/);
-    assert.equal(await summary(page, 'given-out').textContent(), '0,00 g has');
+    await summary(page, 'given-out').filter({ hasText: '0,00 g has' }).waitFor();
     assert.equal(await page.locator('[data-slot="in-table"] tbody tr').count(), 3);
     assert.equal(await page.locator('[data-slot="out-table"] tbody tr').count(), 1);
     assert.deepEqual([errors, missing], [[], []]);
