@@ -13,6 +13,7 @@
 #include "preferences/family.hpp"
 #include "printers/family.hpp"
 #include "products/family.hpp"
+#include "reports/family.hpp"
 #include "transactions/family.hpp"
 #include "vault/family.hpp"
 #include "workshops/family.hpp"
@@ -61,10 +62,14 @@ App::App(const Config& config, std::unique_ptr<providers::Mailer> mailer,
 std::expected<std::unique_ptr<App>, std::string> App::create(
     const Config& config, std::unique_ptr<providers::Mailer> mailer,
     std::unique_ptr<providers::GoogleIdentity> google, std::unique_ptr<Clock> clock) {
+    auto drive = providers::make_drive(config.drive_provider);
+    if (!drive)
+        return std::unexpected(drive.error());
     std::unique_ptr<App> app(
         new App(config, std::move(mailer), std::move(google), std::move(clock)));
-    const Deps deps{app->config_,  app->db_,     *app->mailer_,
-                    *app->google_, *app->clock_, app->events_};
+    app->drive_ = std::move(*drive);
+    const Deps deps{app->config_, app->db_,     *app->mailer_, *app->google_,
+                    *app->drive_, *app->clock_, app->events_};
 
     // The families of the service, one line each.
     app->families_.push_back(std::make_unique<auth::AuthFamily>(deps));
@@ -76,6 +81,7 @@ std::expected<std::unique_ptr<App>, std::string> App::create(
     app->families_.push_back(std::make_unique<products::ProductFamily>(deps));
     app->families_.push_back(std::make_unique<vault::VaultFamily>(deps));
     app->families_.push_back(std::make_unique<accounts::AccountFamily>(deps));
+    app->families_.push_back(std::make_unique<reports::ReportFamily>(deps));
     app->families_.push_back(std::make_unique<workshops::WorkshopFamily>(deps));
     app->families_.push_back(std::make_unique<personnel::PersonnelFamily>(deps));
     app->families_.push_back(std::make_unique<dashboard::DashboardFamily>(deps));

@@ -12,6 +12,7 @@
 #include "events/events.hpp"
 #include "http/router.hpp"
 #include "http/server.hpp"
+#include "providers/drive.hpp"
 #include "providers/google.hpp"
 #include "providers/mail.hpp"
 #include "rest_family.hpp"
@@ -45,6 +46,7 @@ class App {
     Config config_;
     std::unique_ptr<providers::Mailer> mailer_;
     std::unique_ptr<providers::GoogleIdentity> google_;
+    std::unique_ptr<providers::DriveSheets> drive_;
     std::unique_ptr<Clock> clock_;
     db::Database db_;
     events::Hub events_;  // outlives the server, whose open streams subscribe to it

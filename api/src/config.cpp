@@ -78,6 +78,8 @@ std::expected<Config, std::string> load_config(const EnvLookup& env) {
         config.mail_provider = std::string(text::trim(*mail));
     if (auto google = env("GOOGLE_PROVIDER"))
         config.google_provider = std::string(text::trim(*google));
+    if (auto drive = env("DRIVE_PROVIDER"))
+        config.drive_provider = std::string(text::trim(*drive));
     if (auto public_url = env("PUBLIC_API_URL"); public_url && !text::trim(*public_url).empty()) {
         config.public_api_url = std::string(text::trim(*public_url));
         while (config.public_api_url.ends_with('/'))

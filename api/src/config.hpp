@@ -27,6 +27,8 @@ struct Config {
     // empty: none in this build.
     std::string mail_provider;
     std::string google_provider;
+    // Where report sheets go (providers/drive.hpp); empty: no Drive in this build.
+    std::string drive_provider;
     // Where links in e-mails point (the address verification link); by default this service on
     // loopback.
     std::string public_api_url;

@@ -12,6 +12,7 @@
 #include "db/database.hpp"
 #include "events/events.hpp"
 #include "http/router.hpp"
+#include "providers/drive.hpp"
 #include "providers/google.hpp"
 #include "providers/mail.hpp"
 
@@ -23,6 +24,7 @@ struct Deps {
     db::Database& db;
     providers::Mailer& mailer;
     providers::GoogleIdentity& google;
+    providers::DriveSheets& drive;
     const Clock& clock;   // "now", which the test build lets tests set
     events::Hub& events;  // the company's open streams, in every process on the database
 };

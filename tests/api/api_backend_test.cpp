@@ -372,7 +372,7 @@ TEST_F(ApiBackend, EveryAnswerIsInTheEnvelope) {
         {"DELETE", "/api/v1/product-kinds/a%2Fb?cascade=1", 501, "NOT_IMPLEMENTED"},
         {"PUT", "/api/v1/lookup/transaction-types/4/", 401, "UNAUTHORIZED"},
         {"PATCH", "/api/v1/product-kinds/9", 501, "NOT_IMPLEMENTED"},
-        {"GET", "/api/v1/notification-preferences", 501, "NOT_IMPLEMENTED"},
+        {"GET", "/api/v1/notification-preferences", 401, "UNAUTHORIZED"},
     };
     for (const auto& c : cases) {
         const auto a = call(c.method, c.path,

@@ -216,13 +216,19 @@ describe('the built page', { timeout }, () => {
     const pdf = await page.evaluate(
       async ({ rendererUrl, documentUrl }) => {
         const [renderer, statement] = await Promise.all([import(rendererUrl), import(documentUrl)]);
-        const element = (type, props) => ({ $$typeof: Symbol.for('react.transitional.element'), type, key: null, ref: null, props });
+        const cells = (kind) => ({ date: '', document: '', kind, detail: '', amount: '', goldDebit: '', goldCredit: '', goldBalance: '0,00', cashDebit: '', cashCredit: '', cashBalance: '' });
         const doc = statement.StatementPdfDocument({
-          accountName: 'Şükrü Öztürk',
-          children: [
-            element(renderer.Text, { children: 'Devreden bakiye ğüşıöç İĞÜŞÖÇ', key: 'a' }),
-            element(renderer.Text, { style: { fontWeight: 700 }, children: 'Dönem sonu bakiyesi', key: 'b' }),
-          ],
+          data: {
+            mark: { viewBox: 1024, cornerRadius: 224, points: '512,512 600,600' },
+            productName: 'Brenvika Online', title: 'Hesap Ekstresi — Şükrü Öztürk', accountLine: 'Şükrü Öztürk', companyName: '',
+            periodLabel: 'Tüm dönem', statementWord: 'Hesap Ekstresi', footerLine: 'x', generatedAt: '01 Oca 10:00', pageWord: 'Sayfa',
+            finenessHeading: '', emptyText: '', summary: [], fineness: [], hasEntries: true,
+            columns: [{ key: 'kind', label: 'İşlem', text: true }, { key: 'goldBalance', label: 'Has Bakiye', text: false }],
+            rows: [
+              { kind: 'opening', cells: cells('Devreden bakiye ğüşıöç İĞÜŞÖÇ'), goldSide: 'settled', cashSide: 'settled' },
+              { kind: 'closing', cells: cells('Dönem sonu bakiyesi'), goldSide: 'settled', cashSide: 'settled' },
+            ],
+          },
         });
         const blob = await renderer.pdf(doc).toBlob();
         const bytes = new Uint8Array(await blob.arrayBuffer());

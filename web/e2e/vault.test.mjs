@@ -45,14 +45,8 @@ async function company_with_flows() {
   return { company, account };
 }
 
-// The vault's guided tour was seen: its bubble would stand over the month buttons; so was the
-// tools page's, which a test passes through on its way out of the vault.
-const TOUR_SEEN = {
-  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['vault', 'tools']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
-};
-
-/** The vault opened as the owner at START_TIME, the tour already seen. */
-const open_vault = (company) => h.open('OWNER', { route: '/vault', company, now: START_TIME, stored: TOUR_SEEN });
+/** The vault opened as the owner at START_TIME. */
+const open_vault = (company) => h.open('OWNER', { route: '/vault', company, now: START_TIME });
 
 async function type_pin(page) {
   await page.getByText('PIN Girin').waitFor();

@@ -50,7 +50,10 @@ std::expected<Page, http::ApiError> read_page(const Context& c) {
 
 std::vector<db::Statement> NotificationFamily::statements() const {
     const auto s = NotificationStore::statements();
-    return {s.begin(), s.end()};
+    const auto p = PreferenceService::statements();
+    std::vector<db::Statement> out(s.begin(), s.end());
+    out.insert(out.end(), p.begin(), p.end());
+    return out;
 }
 
 void NotificationFamily::add_routes(http::Router& router) {
@@ -98,6 +101,15 @@ void NotificationFamily::add_routes(http::Router& router) {
     });
     router.implement("clearAllNotifications", owner, [this](const Context& c) {
         return http::no_content(service_.clear(c.who()));
+    });
+    // Every role reads the choices; only the owner changes them for the company.
+    router.implement("getNotificationPreferences", readers,
+                     [this](const Context& c) { return http::answer(preferences_.list(c.who())); });
+    router.implement("updateNotificationPreference", owner, [this](const Context& c) -> Result {
+        auto change = read_preference_change(c.request.body);
+        if (!change)
+            return std::unexpected(std::move(change.error()));
+        return http::answer(preferences_.update(c.who(), c.path_param("type"), *change));
     });
     router.implement("getExchangeRates", readers,
                      [this](const Context&) { return http::answer(service_.exchange_rates()); });

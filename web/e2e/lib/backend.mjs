@@ -61,6 +61,7 @@ export async function start_backend({ origins = [], standIns = false, apiPort: r
   const dir = mkdtempSync('/tmp/vost-e2e-');
   const mailFile = join(dir, 'mail.jsonl');
   const googleFile = join(dir, 'google.json');
+  const driveFile = join(dir, 'drive.jsonl');
   // How far the service's clock is ahead of the real one, in milliseconds (api/src/clock_for_tests.hpp).
   const clockFile = join(dir, 'clock');
   const env = {
@@ -69,6 +70,7 @@ export async function start_backend({ origins = [], standIns = false, apiPort: r
     LOG_LEVEL: 'warn',
     MAIL_PROVIDER: standIns ? `record:${mailFile}` : '',
     GOOGLE_PROVIDER: standIns ? `standin:${googleFile}` : '',
+    DRIVE_PROVIDER: standIns ? `record:${driveFile}` : '',
     BRENVIKA_TEST_CLOCK: clockFile,
   };
   let apiPort = reserved?.port;
@@ -115,6 +117,11 @@ export async function start_backend({ origins = [], standIns = false, apiPort: r
     mails() {
       if (!existsSync(mailFile)) return [];
       return readFileSync(mailFile, 'utf8').trim().split('\n').filter(Boolean).map((line) => JSON.parse(line));
+    },
+    /** The sheets the recording Drive provider was sent, oldest first. */
+    sheets() {
+      if (!existsSync(driveFile)) return [];
+      return readFileSync(driveFile, 'utf8').trim().split('\n').filter(Boolean).map((line) => JSON.parse(line));
     },
     googleKnows(plan) {
       writeFileSync(googleFile, JSON.stringify(plan));

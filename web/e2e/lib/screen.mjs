@@ -2,12 +2,28 @@
 // the real service on a throwaway PostgreSQL with a company seeded through its own operations,
 // Debian's Chromium, and pages already signed in as a role, on a route, in a language, at a moment
 // that the browser and the service both take for "now" in the company's time zone.
+import { readFileSync } from 'node:fs';
 import { after, before } from 'node:test';
 import { API_EXE, backend_available, persisted_auth, seed_company, start_backend } from './backend.mjs';
 import { QUIET_HOST, fake_host_script } from './fakeHost.mjs';
 import { START_TIME, TIME_ZONE, launch_chromium, open_context, serve_interface, timeout } from './interface.mjs';
 
 export { START_TIME, TIME_ZONE, timeout };
+
+/**
+ * Local storage in which the named guided tours count as seen: a page whose tour would start
+ * covers its keys and targets with the tour's overlay.
+ */
+export const tours_seen = (...ids) => ({
+  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(ids), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
+});
+
+/** Every tour the interface has: the keys of its tour table. */
+export const ALL_TOURS = (() => {
+  const source = readFileSync(new URL('../../src/features/tours/rules/tours.ts', import.meta.url), 'utf8');
+  const table = source.slice(source.indexOf('export const TOURS = {'), source.indexOf('} as const'));
+  return [...table.matchAll(/^ {2}'?([\w-]+)'?:/gm)].map((m) => m[1]);
+})();
 
 /** The browser's locale for each language of the interface. */
 const BROWSER_LOCALE = { tr: 'tr-TR', en: 'en-GB', az: 'az-AZ' };
@@ -54,8 +70,9 @@ export function screen_tests({ edition = 'online', env = {}, standIns = false } 
  * A fresh browser context and page of the harness's interface, signed in as `role` (a session of
  * `company`, by default the seeded one), showing `route` in `language` once its `[data-screen]`
  * is there. `now` is set in the service and installed as the browser's clock (both then run on).
- * `host`: the fake desktop host's answers (null: a plain browser); `stored`: more local storage;
- * `init`: more init scripts. Resolves to { context, page, errors (page errors), missing (texts
+ * `host`: the fake desktop host's answers (null: a plain browser); `tours`: the guided tours that
+ * count as seen (by default all of them, so that no overlay covers a page a test did not open for
+ * its tour); `stored`: more local storage; `init`: more init scripts. Resolves to { context, page, errors (page errors), missing (texts
  * the interface found no key for) }.
  */
 async function open_signed_in(h, role, {
@@ -64,6 +81,7 @@ async function open_signed_in(h, role, {
   now = START_TIME,
   company = h.company,
   host = QUIET_HOST,
+  tours = ALL_TOURS,
   stored = {},
   init = [],
 } = {}) {
@@ -72,6 +90,7 @@ async function open_signed_in(h, role, {
     vost_connection: JSON.stringify({ mode: 'lan_client', serverUrl: h.backend.apiUrl }),
     'persist:settings': persisted_slice({ locale: language }),
     ...(role ? { 'persist:auth': persisted_auth(company.sessions[role]) } : {}),
+    ...tours_seen(...tours),
     ...stored,
   };
   const scripts = [...init];

@@ -105,9 +105,7 @@ describe('viewing a branch', { skip: h.skip, timeout }, () => {
   it('shows the banner, sends the branch with every request, and a write is refused', async () => {
     const company = await fresh();
     await h.backend.sql(`INSERT INTO companies (parent_company_id, name) VALUES ('${company.id}', 'Çarşı Şubesi')`);
-    // The vault's tour already seen: its bubble would stand over the banner's button.
-    const seen = { 'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['vault']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }) };
-    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools', company, stored: seen });
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools', company });
     await page.locator('[data-slot="user-panel"]').click();
     const branch = page.getByRole('menuitemradio', { name: 'Çarşı Şubesi' });
     await branch.waitFor();

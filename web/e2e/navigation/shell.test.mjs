@@ -53,11 +53,12 @@ describe('signing out from the user panel', { skip: h.skip, timeout }, () => {
 
 describe('global shortcuts', { skip: h.skip, timeout }, () => {
   it('F5 opens the vault without reloading, Alt+← goes back, Ctrl+1 home', async () => {
-    const { page, context, errors } = await h.open('OWNER', { route: '/tools' });
+    // Not from the tools page: there F5 is the melt calculator's own key.
+    const { page, context, errors } = await h.open('OWNER', { route: '/settings' });
     await page.evaluate(() => (window.__notReloaded = true));
     const steps = [
       ['F5', '/vault'],
-      ['Alt+ArrowLeft', '/tools'],
+      ['Alt+ArrowLeft', '/settings'],
       ['F4', '/accounts'],
       ['Control+1', '/'],
       ['Meta+4', '/transactions'],
@@ -82,9 +83,11 @@ describe('command palette', { skip: h.skip, timeout }, () => {
     const action = page.getByRole('option', { name: /Yeni İşlem Başlat/ });
     assert.match(await action.innerText(), /F2/);
     assert.equal(await page.getByRole('option', { name: /^İşlemler/ }).count(), 1);
-    // A shortcut key in the palette's text field stays there.
+    // Shortcut keys in the palette's text field stay there: no page change, no wizard.
     await input.press('F4');
+    await input.press('F2');
     assert.equal(new URL(page.url()).hash, '#/tools');
+    assert.equal(await page.locator('[data-dialog="wizard-picker"]').count(), 0);
     await input.fill('kasa');
     await page.getByRole('option', { name: /^Kasa/ }).click();
     await page.waitForURL((url) => url.hash === '#/vault');

@@ -19,7 +19,7 @@ const add_hero = (page) =>
 
 describe('dashboard tour', { skip: h.skip, timeout }, () => {
   it('does not start without its first target, and is not marked seen then', async () => {
-    const { page, context, errors } = await h.open('OWNER', { route: '/' });
+    const { page, context, errors } = await h.open('OWNER', { route: '/', tours: [] });
     await page.locator('[data-slot="user-panel"]').waitFor();
     await page.waitForTimeout(300);
     assert.equal(await page.locator('.bv-tour').count(), 0);
@@ -29,7 +29,7 @@ describe('dashboard tour', { skip: h.skip, timeout }, () => {
   });
 
   it('shows once, stays seen after "Turu atla" and a reload', async () => {
-    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools' });
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/tools', tours: ['tools'] });
     await page.locator('[data-slot="user-panel"]').waitFor();
     await add_hero(page);
     await page.getByRole('link', { name: 'Ana Sayfa' }).first().click();
@@ -42,7 +42,7 @@ describe('dashboard tour', { skip: h.skip, timeout }, () => {
     await bubble.getByRole('button', { name: 'Turu atla' }).click();
     await bubble.waitFor({ state: 'detached' });
     await page.waitForFunction(() => localStorage.getItem('persist:onboarding')?.includes('dashboard'));
-    assert.deepEqual(await seen_tours(page), ['dashboard']);
+    assert.deepEqual(await seen_tours(page), ['tools', 'dashboard']);
     await page.reload();
     await page.locator('[data-slot="user-panel"]').waitFor();
     await add_hero(page);

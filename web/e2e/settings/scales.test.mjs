@@ -143,6 +143,7 @@ describe('scale screens', { skip: h.skip, timeout }, () => {
         set_scale_diagnostics_streaming: { value: null },
       }),
     });
+    await page.getByRole('tab', { name: 'Canlı Terazi' }).click();
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: h.origin });
     const tool = page.locator('[data-slot="scale-tool"]');
     await tool.getByRole('button', { name: 'Tanılama' }).click();
@@ -178,6 +179,7 @@ describe('scale screens', { skip: h.skip, timeout }, () => {
       route: '/tools',
       host: host({ get_scale_overview: { value: { ...overview([scale('s1', 'Kasa')], { s1: { status: 'connected' } }), settings: settings([scale('s1', 'Kasa')], { staleAfterMs: 500 }) } } }),
     });
+    await page.getByRole('tab', { name: 'Canlı Terazi' }).click();
     const tool = page.locator('[data-slot="scale-tool"]');
     await tool.getByText('Okuma yok').waitFor();
     await tool.getByRole('button', { name: 'Dara' }).waitFor();

@@ -88,9 +88,16 @@ export interface NotificationsPage {
 
 export interface NotificationPreference {
   type: string;
+  label?: string;
+  description?: string;
+  /** "account", "workshop", "system", "subcompany"; missing means other. */
+  group?: string;
   enabled: boolean;
-  toast?: boolean;
-  sound?: boolean;
+  os_notification?: boolean;
+  config?: { threshold_days?: number; min_grams?: number; overdue_days?: number };
+  has_threshold_days?: boolean;
+  has_min_grams?: boolean;
+  has_overdue_days?: boolean;
 }
 
 // --- accounts ---------------------------------------------------------------------------------
@@ -686,7 +693,7 @@ export interface DailyNet {
 }
 
 export interface DriveExport {
-  url: string;
+  file_name?: string;
 }
 
 // --- printers, audit and backup ---------------------------------------------------------------

@@ -1,8 +1,7 @@
 // The account statement as an A4 document. Loaded lazily together with the PDF renderer, the
-// first time a statement is made.
-import { Document, Font, Page, StyleSheet } from '@react-pdf/renderer';
-import type { ReactNode } from 'react';
-import { PRODUCT_NAME } from '../appConfig';
+// first time a statement is made; it takes only plain data (every text already translated), so
+// that it renders in a worker as well as on the page.
+import { Document, Font, Page, Polyline, Rect, StyleSheet, Svg, Text, View } from '@react-pdf/renderer';
 
 export const PDF_FONT_FAMILY = 'DejaVu';
 
@@ -19,7 +18,9 @@ export function register_pdf_fonts(fontRoot = ''): void {
   Font.registerHyphenationCallback((word) => [word]);
 }
 
-register_pdf_fonts();
+// In a page or a worker the fonts come from the same origin; elsewhere (Node) the caller names
+// the folder.
+if (typeof self !== 'undefined') register_pdf_fonts();
 
 export const STATEMENT_COLOURS = {
   ink: '#1A1408',
@@ -31,7 +32,91 @@ export const STATEMENT_COLOURS = {
   red: '#B91C1C',
 } as const;
 
-const styles = StyleSheet.create({
+const HEAD_DARK = '#2A1F0B';
+const HEAD_TEXT = '#F4E3B5';
+const ZEBRA = '#FAF7EF';
+
+export type PdfSide = 'debtor' | 'creditor' | 'settled';
+export type PdfColumnKey =
+  | 'date'
+  | 'document'
+  | 'kind'
+  | 'detail'
+  | 'amount'
+  | 'goldDebit'
+  | 'goldCredit'
+  | 'goldBalance'
+  | 'cashDebit'
+  | 'cashCredit'
+  | 'cashBalance';
+
+export interface PdfColumn {
+  key: PdfColumnKey;
+  label: string;
+  text: boolean;
+}
+
+export interface PdfRow {
+  kind: 'opening' | 'entry' | 'closing';
+  cells: Record<PdfColumnKey, string>;
+  goldSide: PdfSide;
+  cashSide: PdfSide;
+}
+
+export interface PdfSummaryBox {
+  label: string;
+  value: string;
+  side?: PdfSide;
+}
+
+export interface PdfFineness {
+  title: string;
+  inLine?: string;
+  outLine?: string;
+}
+
+/** The product mark: its square's side and corner radius, and the outline's points. */
+export interface PdfMark {
+  viewBox: number;
+  cornerRadius: number;
+  points: string;
+}
+
+export interface StatementPdfData {
+  mark: PdfMark;
+  productName: string;
+  title: string;
+  accountLine: string;
+  companyName: string;
+  periodLabel: string;
+  statementWord: string;
+  footerLine: string;
+  generatedAt: string;
+  pageWord: string;
+  finenessHeading: string;
+  emptyText: string;
+  columns: PdfColumn[];
+  rows: PdfRow[];
+  summary: PdfSummaryBox[][];
+  fineness: PdfFineness[];
+  hasEntries: boolean;
+}
+
+const WIDTHS: Readonly<Record<PdfColumnKey, number>> = {
+  date: 1.9,
+  document: 0.7,
+  kind: 1.7,
+  detail: 2.1,
+  amount: 0.9,
+  goldDebit: 1,
+  goldCredit: 1,
+  goldBalance: 1.3,
+  cashDebit: 1.2,
+  cashCredit: 1.2,
+  cashBalance: 1.5,
+};
+
+const s = StyleSheet.create({
   page: {
     paddingTop: 66,
     paddingBottom: 42,
@@ -41,19 +126,176 @@ const styles = StyleSheet.create({
     fontSize: 8,
     color: STATEMENT_COLOURS.ink,
   },
+  header: {
+    position: 'absolute',
+    top: 18,
+    left: 26,
+    right: 26,
+    paddingBottom: 6,
+    borderBottomWidth: 1.5,
+    borderBottomColor: STATEMENT_COLOURS.gold,
+    flexDirection: 'row',
+    justifyContent: 'space-between',
+    alignItems: 'center',
+  },
+  brand: { flexDirection: 'row', alignItems: 'center' },
+  brandText: { marginLeft: 8 },
+  product: { fontSize: 15, fontWeight: 700 },
+  company: { fontSize: 8, color: STATEMENT_COLOURS.muted },
+  headRight: { alignItems: 'flex-end' },
+  statementWord: { fontSize: 13, fontWeight: 700, color: STATEMENT_COLOURS.gold },
+  accountLine: { fontSize: 9 },
+  period: { fontSize: 8, color: STATEMENT_COLOURS.muted },
+  footer: {
+    position: 'absolute',
+    bottom: 16,
+    left: 26,
+    right: 26,
+    paddingTop: 4,
+    borderTopWidth: 1,
+    borderTopColor: STATEMENT_COLOURS.rule,
+    flexDirection: 'row',
+    justifyContent: 'space-between',
+    fontSize: 7,
+  },
+  footerLine: { fontWeight: 700, color: STATEMENT_COLOURS.gold },
+  footerRight: { color: STATEMENT_COLOURS.muted },
+  boxes: { flexDirection: 'row', marginBottom: 6 },
+  box: {
+    flex: 1,
+    backgroundColor: STATEMENT_COLOURS.panel,
+    borderWidth: 1,
+    borderColor: STATEMENT_COLOURS.rule,
+    padding: 5,
+    marginRight: 4,
+  },
+  boxLabel: { fontSize: 6.5, color: STATEMENT_COLOURS.muted },
+  boxValue: { fontSize: 10, fontWeight: 700, marginTop: 2 },
+  finenessHeading: { fontSize: 7, fontWeight: 700, color: STATEMENT_COLOURS.muted, marginTop: 4, marginBottom: 3 },
+  finenessCards: { flexDirection: 'row', flexWrap: 'wrap', marginBottom: 6 },
+  finenessCard: { borderWidth: 1, borderColor: STATEMENT_COLOURS.rule, padding: 4, marginRight: 4, marginBottom: 4, fontSize: 7 },
+  finenessTitle: { fontSize: 9, fontWeight: 700, color: STATEMENT_COLOURS.gold },
+  headRow: { flexDirection: 'row', backgroundColor: HEAD_DARK, color: HEAD_TEXT, fontSize: 6.5, fontWeight: 700 },
+  row: { flexDirection: 'row', fontSize: 7, borderBottomWidth: 0.5, borderBottomColor: STATEMENT_COLOURS.rule },
+  cell: { paddingVertical: 3, paddingHorizontal: 2 },
+  empty: { textAlign: 'center', marginTop: 10, color: STATEMENT_COLOURS.muted },
 });
 
-export interface StatementPdfDocumentProps {
-  accountName: string;
-  children?: ReactNode;
+function sideColour(side: PdfSide | undefined): string {
+  if (side === 'debtor') return STATEMENT_COLOURS.green;
+  if (side === 'creditor') return STATEMENT_COLOURS.red;
+  return STATEMENT_COLOURS.muted;
 }
 
-/** The document and its page frame; the statement screen supplies the content. */
-export function StatementPdfDocument({ accountName, children }: StatementPdfDocumentProps) {
+function Mark({ mark }: { mark: PdfMark }) {
   return (
-    <Document title={`Hesap Ekstresi — ${accountName}`} author={PRODUCT_NAME} creator={PRODUCT_NAME}>
-      <Page size="A4" orientation="portrait" style={styles.page}>
-        {children}
+    <Svg width={34} height={34} viewBox={`0 0 ${mark.viewBox} ${mark.viewBox}`}>
+      <Rect x={0} y={0} width={mark.viewBox} height={mark.viewBox} rx={mark.cornerRadius} ry={mark.cornerRadius} fill="#0A0703" />
+      <Polyline points={mark.points} stroke="#D4A437" strokeWidth={56} fill="none" />
+    </Svg>
+  );
+}
+
+function align(c: PdfColumn): 'left' | 'right' {
+  return c.text ? 'left' : 'right';
+}
+
+function TableHead({ columns }: { columns: readonly PdfColumn[] }) {
+  return (
+    <View style={s.headRow}>
+      {columns.map((c) => (
+        <Text key={c.key} style={[s.cell, { flex: WIDTHS[c.key], textAlign: align(c) }]}>
+          {c.label}
+        </Text>
+      ))}
+    </View>
+  );
+}
+
+function Row({ row, columns, position }: { row: PdfRow; columns: readonly PdfColumn[]; position: number }) {
+  const framed = row.kind !== 'entry';
+  const background = framed ? STATEMENT_COLOURS.panel : position % 2 === 0 ? ZEBRA : undefined;
+  return (
+    <View style={[s.row, background ? { backgroundColor: background } : {}]} wrap={false}>
+      {columns.map((c) => {
+        const value = row.cells[c.key];
+        const balance = c.key === 'goldBalance' || c.key === 'cashBalance';
+        const side = c.key === 'goldBalance' ? row.goldSide : row.cashSide;
+        const style = [
+          s.cell,
+          { flex: WIDTHS[c.key], textAlign: align(c) },
+          balance && value !== '' ? { fontWeight: 700, color: sideColour(side) } : {},
+          c.key === 'detail' ? { color: STATEMENT_COLOURS.muted } : {},
+          framed && c.key === 'kind' ? { fontWeight: 700 } : {},
+        ];
+        return (
+          <Text key={c.key} style={style}>
+            {value === '' && !framed ? '—' : value}
+          </Text>
+        );
+      })}
+    </View>
+  );
+}
+
+/** The statement: header and footer on every page, the summary, the fineness cards, the table. */
+export function StatementPdfDocument({ data }: { data: StatementPdfData }) {
+  return (
+    <Document title={data.title} author={data.productName} creator={data.productName}>
+      <Page size="A4" orientation="portrait" style={s.page}>
+        <View style={s.header} fixed>
+          <View style={s.brand}>
+            <Mark mark={data.mark} />
+            <View style={s.brandText}>
+              <Text style={s.product}>{data.productName}</Text>
+              <Text style={s.company}>{data.companyName}</Text>
+            </View>
+          </View>
+          <View style={s.headRight}>
+            <Text style={s.statementWord}>{data.statementWord}</Text>
+            <Text style={s.accountLine}>{data.accountLine}</Text>
+            <Text style={s.period}>{data.periodLabel}</Text>
+          </View>
+        </View>
+        {/* From the second page on, the table's head opens the page. */}
+        <View fixed render={({ pageNumber }) => (pageNumber > 1 ? <TableHead columns={data.columns} /> : null)} />
+        {data.summary.map((line, i) => (
+          <View key={i} style={s.boxes} wrap={false}>
+            {line.map((box, j) => (
+              <View key={j} style={s.box}>
+                <Text style={s.boxLabel}>{box.label}</Text>
+                <Text style={[s.boxValue, box.side ? { color: sideColour(box.side) } : {}]}>{box.value}</Text>
+              </View>
+            ))}
+          </View>
+        ))}
+        {data.fineness.length > 0 && (
+          <View wrap={false}>
+            <Text style={s.finenessHeading}>{data.finenessHeading}</Text>
+            <View style={s.finenessCards}>
+              {data.fineness.map((f, i) => (
+                <View key={i} style={s.finenessCard}>
+                  <Text style={s.finenessTitle}>{f.title}</Text>
+                  {f.inLine && <Text style={{ color: STATEMENT_COLOURS.green }}>{f.inLine}</Text>}
+                  {f.outLine && <Text style={{ color: STATEMENT_COLOURS.red }}>{f.outLine}</Text>}
+                </View>
+              ))}
+            </View>
+          </View>
+        )}
+        <TableHead columns={data.columns} />
+        {data.hasEntries ? (
+          data.rows.map((row, i) => <Row key={i} row={row} columns={data.columns} position={i} />)
+        ) : (
+          <Text style={s.empty}>{data.emptyText}</Text>
+        )}
+        <View style={s.footer} fixed>
+          <Text style={s.footerLine}>{data.footerLine}</Text>
+          <Text
+            style={s.footerRight}
+            render={({ pageNumber, totalPages }) => `${data.generatedAt}  ·  ${data.pageWord} ${pageNumber} / ${totalPages}`}
+          />
+        </View>
       </Page>
     </Document>
   );

@@ -3,12 +3,13 @@
 import type { ComponentType } from 'react';
 import { ForgotPasswordPage, RegisterPage, ResetPasswordPage, SignInPage } from '../features/auth';
 import { ConnectionSetupPage } from '../features/connection';
-import { PinGatedArea } from '../features/locks';
 import { useTour } from '../features/tours';
 import { VaultPage } from '../features/vault';
+import { NotificationPreferencesSection } from '../features/notifications';
 import { PersonnelDetailPage, PersonnelListPage } from '../features/personnel';
 import { WorkshopDetailPage, WorkshopsPage } from '../features/workshops';
 import { PrinterSection } from '../features/printers';
+import { ReportsPage } from '../features/reports';
 import { ScaleSettingsPanel } from '../features/scale';
 import { ToolsPage } from '../features/tools';
 import { TransactionsPage } from '../features/transactions';
@@ -18,23 +19,14 @@ function ScreenArea({ screen }: { screen: Screen }) {
   return <section data-screen={screen} />;
 }
 
-/** Until the settings hub is built, /settings shows the printer and scale sections. */
+/** Until the settings hub is built, /settings shows the printer and scale sections, then the
+ * notification preferences. */
 function DeviceSettings() {
   return (
     <section data-screen="settings" className="bv-device-settings">
       <PrinterSection />
       <ScaleSettingsPanel />
-    </section>
-  );
-}
-
-/** Until the reports screen is built, its route shows the PIN gate before nothing. */
-function GatedArea({ screen }: { screen: 'reports' }) {
-  return (
-    <section data-screen={screen}>
-      <PinGatedArea area={screen}>
-        <div data-slot="unlocked-area" />
-      </PinGatedArea>
+      <NotificationPreferencesSection />
     </section>
   );
 }
@@ -60,7 +52,7 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
   'workshop-detail': WorkshopDetailPage,
   personnel: PersonnelListPage,
   'personnel-detail': PersonnelDetailPage,
-  reports: () => <GatedArea screen="reports" />,
+  reports: ReportsPage,
 };
 
 export function ScreenOf({ screen }: { screen: Screen }) {

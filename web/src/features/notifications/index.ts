@@ -4,3 +4,5 @@ export { NotificationFollower } from './components/NotificationFollower';
 export { useActivateNotification, useOpenNotificationTarget } from './hooks/useActivateNotification';
 export { staleReasons } from './rules/staleReasons';
 export { mirroredPrefill } from './rules/mirroredPrefill';
+export { NotificationPanelEntry } from './components/NotificationPanel';
+export { NotificationPreferencesSection } from './components/NotificationPreferencesSection';

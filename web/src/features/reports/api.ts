@@ -24,6 +24,14 @@ export interface DateRange {
   to_date?: string;
 }
 
+/** A report as rows of texts, for a spreadsheet in the user's Drive. */
+export interface DriveSheet {
+  company_name?: string;
+  report_name: string;
+  headers: string[];
+  rows: string[][];
+}
+
 export interface AccountStatementArgs extends DateRange {
   account_id: Id;
 }
@@ -115,7 +123,7 @@ export const reportsApi = vostApi.injectEndpoints({
       },
       providesTags: (_r, _e, arg) => [tag('Report', `daily-net:${arg?.days ?? 'default'}:${arg?.category || 'all'}`)],
     }),
-    exportReportToDriveExcel: build.mutation<DriveExport, { report: string } & DateRange>({
+    exportReportToDriveExcel: build.mutation<DriveExport, DriveSheet>({
       query: (arg) => ({ url: '/reports/export/google-drive-sheet', method: 'POST', body: arg }),
       transformResponse: data_of,
     }),

@@ -13,6 +13,7 @@ import {
   SidebarMenuButton, SidebarMenuItem, SidebarRail, useSidebar,
 } from '../../../ui/sidebar';
 import { SETTINGS_ENTRY, is_entry_active, nav_entries, sees_business } from '../rules/navigation';
+import { NotificationPanelEntry } from '../../notifications';
 import { UserPanel } from './UserPanel';
 
 const ICONS: Readonly<Record<string, LucideIcon>> = {
@@ -76,7 +77,7 @@ export function AppSidebar({ updateEntry }: { updateEntry?: ReactNode }) {
               active={is_entry_active(SETTINGS_ENTRY.route, pathname)}
             />
           )}
-          {/* The notification button (notification panel) goes here. */}
+          <NotificationPanelEntry />
         </SidebarMenu>
       )}
       <SidebarFooter data-tour="dashboard.userPanel">

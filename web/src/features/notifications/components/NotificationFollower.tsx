@@ -1,5 +1,6 @@
 import { ActivationNoticeDialog } from './ActivationNoticeDialog';
 import { ProcessedNotificationDialog } from './ProcessedNotificationDialog';
+import { ReportDialog } from './ReportDialog';
 import { useNotificationStream } from '../hooks/useNotificationStream';
 import { useToastWatcher } from '../hooks/useToastWatcher';
 
@@ -11,6 +12,7 @@ export function NotificationFollower() {
     <>
       <ProcessedNotificationDialog />
       <ActivationNoticeDialog />
+      <ReportDialog />
     </>
   );
 }

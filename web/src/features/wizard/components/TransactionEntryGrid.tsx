@@ -42,7 +42,9 @@ import {
   layoutOf,
   offeredCurrency,
   showsTotal,
+  totalLines,
   type Column,
+  type TotalCell,
   type Layout,
 } from '../rules/layout';
 import { activeRowIndex } from '../rules/calculator';
@@ -286,30 +288,36 @@ const GridRow = memo(function GridRow({
   );
 });
 
-function TotalsLine({ rows, layout, base }: { rows: EntryRow[]; layout: Layout; base: string }) {
+/** The footer: each sum under the column it adds up, one line per currency where there are currencies. */
+function TotalsFoot({ rows, layout, columns, base, trailing }: { rows: EntryRow[]; layout: Layout; columns: Column[]; base: string; trailing: number }) {
   const { t } = useTranslation();
-  const totals = useMemo(() => gridTotals(rows, layout), [rows, layout]);
-  const g = (v: typeof totals.fine) => (showsTotal(v) ? formatGrams(v.toFixed()) : '—');
-  const parts: string[] = [];
-  if (layout === 'goldLabour' || layout === 'goldPlain' || layout === 'spot') {
-    parts.push(g(totals.weight), g(totals.fine));
-    if (layout !== 'goldPlain') parts.push(g(totals.labour), g(totals.fine.plus(totals.labour)));
-  }
-  if (layout === 'spot' || layout === 'cash' || layout === 'cashToGold') parts.push(showsTotal(totals.amount) ? formatAmount(totals.amount.toFixed(), base) : '—');
-  if (layout === 'cashToGold' || layout === 'goldToCash' || layout === 'forexToGold' || layout === 'goldToForex' || layout === 'expense') parts.push(g(totals.fine));
-  if (layout === 'goldToCash') parts.push(showsTotal(totals.amount) ? formatAmount(totals.amount.toFixed(), base) : '—');
-  for (const c of totals.currencies) {
-    const forex = showsTotal(c.forex) ? `${c.currency} ${formatNumber(c.forex.toFixed())}` : `${c.currency} —`;
-    const withBase = layout === 'forex' || layout === 'forexAndCash' || layout === 'cashAndForex';
-    parts.push(withBase ? `${forex} · ${showsTotal(c.base) ? formatAmount(c.base.toFixed(), base) : '—'}` : forex);
-  }
+  const lines = useMemo(() => totalLines(gridTotals(rows, layout), layout), [rows, layout]);
+  const text = (cell: TotalCell): string => {
+    if (cell.kind === 'code') return cell.currency;
+    if (!showsTotal(cell.value)) return '—';
+    if (cell.kind === 'grams') return formatGrams(cell.value.toFixed());
+    if (cell.kind === 'base') return formatAmount(cell.value.toFixed(), base);
+    return `${formatNumber(cell.value.toFixed())} ${cell.currency}`;
+  };
   return (
-    <div data-slot="wizard-totals" data-tour="entry.totals" className="bv-wizard-totals">
-      <span>{`${SIGMA} ${t('transaction:total')}`}</span>
-      {parts.map((p, i) => (
-        <span key={i}>{p}</span>
+    <tfoot data-slot="wizard-totals" data-tour="entry.totals" className="bv-wizard-totals">
+      {lines.map((line, n) => (
+        <tr key={n} data-slot="wizard-total-line">
+          <th scope="row">{n === 0 ? `${SIGMA} ${t('transaction:total')}` : ''}</th>
+          {columns.map((c, i) => {
+            const cell = line.get(i);
+            return (
+              <td key={c.head} data-total={c.kind === 'input' ? c.field : c.shown}>
+                {cell ? text(cell) : ''}
+              </td>
+            );
+          })}
+          {Array.from({ length: trailing }, (_, i) => (
+            <td key={`trail-${i}`} />
+          ))}
+        </tr>
       ))}
-    </div>
+    </tfoot>
   );
 }
 
@@ -747,9 +755,9 @@ export function TransactionEntryGrid({ accountId, txType, txLabel, baseCurrency,
               />
             ))}
           </tbody>
+          <TotalsFoot rows={rows} layout={layout} columns={columns} base={baseCurrency} trailing={hasCashDeal(layout) ? 3 : 2} />
         </table>
       </div>
-      <TotalsLine rows={rows} layout={layout} base={baseCurrency} />
       {saving && (
         <div className="bv-wizard-saving" role="status">
           <Spinner /> {t('workshops:saving')}

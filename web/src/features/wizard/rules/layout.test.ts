@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { newEntryRow, type EntryRow } from './entryRow';
-import { applyEdit, columnsOf, currencyOptions, enterOrder, gridTotals, layoutOf, offeredCurrency, type Layout } from './layout';
+import { applyEdit, columnsOf, currencyOptions, enterOrder, gridTotals, layoutOf, offeredCurrency, totalLines, type Layout } from './layout';
 
 const row = (type: string, fields: Partial<EntryRow> = {}): EntryRow => ({ ...newEntryRow('a1', type, 'r1'), ...fields });
 
@@ -137,5 +137,53 @@ describe('grid totals', () => {
   it('sums the fine weight of the gold conversions', () => {
     const t = gridTotals([row('CASH_TO_GOLD', { amountTl: '1000', weightGrams: '0.40' }), row('CASH_TO_GOLD', { amountTl: '500', weightGrams: '0.20' })], 'cashToGold');
     expect([t.amount.toFixed(), t.fine.toFixed()]).toEqual(['1500', '0.6']);
+  });
+});
+
+describe('the footer’s lines under their columns', () => {
+  // Each line as "head=figure" for the columns that carry one.
+  const shown = (rows: ReturnType<typeof row>[], layout: Layout) => {
+    const heads = columnsOf(layout).map((c) => (c.kind === 'input' ? c.field : c.shown));
+    return totalLines(gridTotals(rows, layout), layout).map((line) =>
+      [...line.entries()].map(([i, cell]) => `${heads[i]}=${cell.kind === 'code' ? cell.currency : cell.kind === 'forex' ? `${cell.value.toFixed()} ${cell.currency}` : cell.value.toFixed()}`),
+    );
+  };
+  it.each<[string, Layout, ReturnType<typeof row>[], string[][]]>([
+    [
+      'forex: one line per currency in first-seen order, forex under the amount, base under the value',
+      'forex',
+      [
+        row('FOREX_RECEIVED', { currency: 'EUR', amountForex: '10', forexRate: '40' }),
+        row('FOREX_RECEIVED', { currency: 'USD', amountForex: '5', forexRate: '30' }),
+        row('FOREX_RECEIVED', { currency: 'EUR', amountForex: '1', forexRate: '40' }),
+      ],
+      [
+        ['currency=EUR', 'amountForex=11 EUR', 'value=440'],
+        ['currency=USD', 'amountForex=5 USD', 'value=150'],
+      ],
+    ],
+    [
+      'cash and forex: base under the base amount, forex under the total',
+      'cashAndForex',
+      [row('BASE_TO_FOREX', { currency: 'USD', amountTl: '1000', amountForex: '25', forexRate: '40' })],
+      [['currency=USD', 'amountTl=1000', 'value=25 USD']],
+    ],
+    [
+      'gold to forex: the fine total on the first line only',
+      'goldToForex',
+      [row('GOLD_TO_FOREX', { currency: 'USD', weightGrams: '2', amountForex: '200' }), row('GOLD_TO_FOREX', { currency: 'EUR', weightGrams: '1', amountForex: '90' })],
+      [
+        ['currency=USD', 'weightGrams=3', 'value=200 USD'],
+        ['currency=EUR', 'value=90 EUR'],
+      ],
+    ],
+    [
+      'gold with labour: weight, fine, labour and their sum',
+      'goldLabour',
+      [row('GOLD_GIVEN', { weightGrams: '10', millesimal: '750', laborMode: 'cm', quantity: '2', laborValue: '10' })],
+      [['weightGrams=10', 'fine=7.5', 'laborFine=0.2', 'totalFine=7.7']],
+    ],
+  ])('%s', (_name, layout, rows, expected) => {
+    expect(shown(rows, layout)).toEqual(expected);
   });
 });

@@ -283,3 +283,82 @@ export function gridTotals(rows: readonly EntryRow[], layout: Layout): Totals {
 export function showsTotal(value: Decimal): boolean {
   return value.gt('0.0005');
 }
+
+/** A figure of the footer: grams, an amount in the base currency, or a forex sum with its code. */
+export type TotalCell =
+  | { kind: 'grams'; value: Decimal }
+  | { kind: 'base'; value: Decimal }
+  | { kind: 'forex'; value: Decimal; currency: string }
+  | { kind: 'code'; currency: string };
+
+/** Which total stands under a column of the layout: the input's field, or a shown figure. */
+type ColumnKey = EditableField | Shown;
+
+const keyOf = (c: Column): ColumnKey => (c.kind === 'input' ? c.field : c.shown);
+
+/**
+ * The footer's lines, each a map from column index to its figure, so that every sum stands under
+ * the column it adds up. Forex layouts have one line per currency in the order the rows first name
+ * it; the figures of the whole grid stand on the first line.
+ */
+export function totalLines(totals: Totals, layout: Layout): Array<Map<number, TotalCell>> {
+  const columns = columnsOf(layout);
+  const grams = (value: Decimal): TotalCell => ({ kind: 'grams', value });
+  const base = (value: Decimal): TotalCell => ({ kind: 'base', value });
+  const whole: Partial<Record<ColumnKey, TotalCell>> = {};
+  const perCurrency = (c: CurrencyTotal): Partial<Record<ColumnKey, TotalCell>> => {
+    const forex: TotalCell = { kind: 'forex', value: c.forex, currency: c.currency };
+    const code: TotalCell = { kind: 'code', currency: c.currency };
+    switch (layout) {
+      case 'forexToGold':
+        return { currency: code, amountForex: forex };
+      case 'goldToForex':
+        return { currency: code, value: forex };
+      case 'cashAndForex':
+        return { currency: code, amountTl: base(c.base), value: forex };
+      default:
+        return { currency: code, amountForex: forex, value: base(c.base) };
+    }
+  };
+  switch (layout) {
+    case 'goldLabour':
+    case 'spot':
+      Object.assign(whole, { weightGrams: grams(totals.weight), fine: grams(totals.fine), laborFine: grams(totals.labour), totalFine: grams(totals.fine.plus(totals.labour)) });
+      if (layout === 'spot') whole.value = base(totals.amount);
+      break;
+    case 'goldPlain':
+      Object.assign(whole, { weightGrams: grams(totals.weight), fine: grams(totals.fine) });
+      break;
+    case 'cash':
+      whole.amountTl = base(totals.amount);
+      break;
+    case 'cashToGold':
+      Object.assign(whole, { amountTl: base(totals.amount), value: grams(totals.fine) });
+      break;
+    case 'goldToCash':
+      Object.assign(whole, { weightGrams: grams(totals.fine), value: base(totals.amount) });
+      break;
+    case 'forexToGold':
+      whole.value = grams(totals.fine);
+      break;
+    case 'goldToForex':
+      whole.weightGrams = grams(totals.fine);
+      break;
+    case 'expense':
+      whole.weightGrams = grams(totals.fine);
+      break;
+    default:
+      break;
+  }
+  const place = (cells: Partial<Record<ColumnKey, TotalCell>>) => {
+    const line = new Map<number, TotalCell>();
+    columns.forEach((c, i) => {
+      const cell = cells[keyOf(c)];
+      if (cell) line.set(i, cell);
+    });
+    return line;
+  };
+  const currencies = totals.currencies.filter((c) => c.currency !== '');
+  if (currencies.length === 0) return [place(whole)];
+  return currencies.map((c, i) => place(i === 0 ? { ...perCurrency(c), ...whole } : perCurrency(c)));
+}
