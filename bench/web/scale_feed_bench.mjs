@@ -2,8 +2,10 @@
 // desktop host, signed in against the real service):
 //  - event → figure: from the host's "scale-weight" event to the tool's figure showing the new
 //    value (the DOM change) and to the next painted frame after it; p50, p99 and max;
-//  - React commits while the readings are identical (goal 0): an unchanged reading keeps its
-//    stored object, so nothing in the page should render again.
+//  - React commits the identical readings cause (goal 0): an unchanged reading keeps its stored
+//    object, so nothing in the page should render again. The page commits now and then by itself
+//    (refetches, the clock of the header), so the count of an equally long quiet phase without
+//    readings is taken off.
 // Run from the repository: node bench/web/scale_feed_bench.mjs [--seconds 20]
 import { fake_host_script, QUIET_HOST } from '../../web/e2e/lib/fakeHost.mjs';
 import { backend_available, persisted_auth, seed_company, start_backend } from '../../web/e2e/lib/backend.mjs';
@@ -66,12 +68,15 @@ try {
     vost_connection: JSON.stringify({ mode: 'lan_client', serverUrl: backend.apiUrl }),
     'persist:settings': persisted({ locale: 'tr' }),
     'persist:auth': persisted_auth(company.sessions.OWNER),
+    // The tools page's tour would cover the tabs.
+    'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['tools']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
   };
   const { context, page } = await open_context(browser, {
     clock: false,
     init: [[count_commits], [fake_host_script, { answers: host }], [(s) => { for (const [k, v] of Object.entries(s)) localStorage.setItem(k, v); }, storage]],
   });
   await page.goto(`${served.origin}/#/tools`);
+  await page.getByRole('tab', { name: 'Canlı Terazi' }).click();
   await page.locator('[data-slot="scale-tool"]').waitFor();
   await page.waitForTimeout(1000);
 
@@ -120,11 +125,20 @@ try {
     return { commits: window.__commits - before, frames };
   }, { frames: seconds * (1000 / FRAME_MS), frameMs: FRAME_MS });
 
+  // The same time without readings: what the page commits by itself.
+  const quiet = await page.evaluate(async (ms) => {
+    const before = window.__commits;
+    await new Promise((r) => setTimeout(r, ms));
+    return window.__commits - before;
+  }, seconds * 1000);
+  const caused = Math.max(0, identical.commits - quiet);
+
   console.log(`scale feed, ${1000 / FRAME_MS} readings a second for ${seconds} s each phase:`);
   console.log(`  ${line('event → figure in the DOM', timings.dom)}`);
   console.log(`  ${line('event → next painted frame', timings.paint)}`);
   console.log(`  React commits during ${timings.dom.length} changing readings: ${timings.commits} (the counter at work)`);
-  console.log(`  React commits during ${identical.frames} identical readings: ${identical.commits} (goal 0: ${identical.commits === 0 ? 'met' : 'NOT met'})`);
+  console.log(`  React commits during ${identical.frames} identical readings: ${identical.commits}; in as long without readings: ${quiet}`);
+  console.log(`  commits the identical readings caused: ${caused} (goal 0: ${caused === 0 ? 'met' : 'NOT met'})`);
   await context.close();
 } finally {
   await browser.close();

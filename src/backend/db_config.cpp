@@ -160,14 +160,14 @@ std::expected<DbConfig, std::string> parse_file(std::string_view text) {
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        line = trim_ascii(line);
+        line = trim_whitespace(line);
         if (line.empty() || line.front() == '#')
             continue;
         auto eq = line.find('=');
         if (eq == std::string_view::npos)
             continue;
-        std::string_view key = trim_ascii(line.substr(0, eq));
-        std::string value(trim_ascii(line.substr(eq + 1)));
+        std::string_view key = trim_whitespace(line.substr(0, eq));
+        std::string value(trim_whitespace(line.substr(eq + 1)));
         if (key == "user")
             config.user = value;
         else if (key == "host")

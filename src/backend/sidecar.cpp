@@ -167,7 +167,7 @@ std::optional<std::string> process_command_name(std::uint32_t pid) {
 
 bool command_name_matches(std::string_view reported, std::string_view expected_name) {
     std::string text = lossy_utf8(reported);
-    std::string_view name = trim_ascii(text);
+    std::string_view name = trim_whitespace(text);
     if (name.empty())
         return false;
     if (auto cut = name.find_last_of("/\\"); cut != std::string_view::npos)
@@ -193,7 +193,7 @@ PortOwner classify_port_owner(bool port_open, std::optional<std::uint32_t> recor
 }
 
 std::optional<std::uint32_t> parse_pid(std::string_view text) {
-    text = trim_ascii(text);
+    text = trim_whitespace(text);
     if (text.starts_with('+'))
         text.remove_prefix(1);
     if (text.empty() || text.size() > 10)

@@ -16,6 +16,7 @@
 #include "platform/deep_link.hpp"
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
+#include "util/text.hpp"
 
 extern char** environ;
 
@@ -156,12 +157,6 @@ std::expected<void, std::string> write_text_replacing(const fs::path& path,
     return {};
 }
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
 class DeepLinkPlugin final : public Plugin {
   public:
     explicit DeepLinkPlugin(std::vector<std::string> args) : args_(std::move(args)) {}
@@ -254,7 +249,7 @@ std::expected<bool, std::string> register_url_schemes(const AppConfig& config,
         if (!current)
             break;
         auto query = run_command({"xdg-mime", "query", "default", mime});
-        current = query && query->status == 0 && trimmed(query->output) == file_name;
+        current = query && query->status == 0 && vost::trim_whitespace(query->output) == file_name;
     }
     if (current)
         return false;

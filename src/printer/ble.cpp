@@ -6,7 +6,7 @@
 #include <optional>
 #include <thread>
 
-#include "printer/text.hpp"
+#include "util/text.hpp"
 
 namespace vost::printer::ble {
 namespace {

@@ -12,7 +12,7 @@
 #include "printer/base64.hpp"
 #include "printer/escpos.hpp"
 #include "printer/net.hpp"
-#include "printer/text.hpp"
+#include "util/text.hpp"
 
 namespace vost::printer::commands {
 namespace {

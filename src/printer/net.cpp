@@ -11,7 +11,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "printer/text.hpp"
+#include "util/text.hpp"
 
 namespace vost::printer::net {
 namespace {

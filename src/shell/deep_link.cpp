@@ -18,36 +18,6 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// application/x-www-form-urlencoded: "+" is a blank, "%XX" a byte; a "%" without two hex
-// digits stays as it is.
-std::string form_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-                   hex_value(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 bool valid_host(std::string_view host) {
     if (host.starts_with('[')) {
         if (!host.ends_with(']') || host.size() < 3)
@@ -132,12 +102,13 @@ std::optional<std::string> reset_token(const Url& url) {
         if (pair.empty())
             continue;
         auto equals = pair.find('=');
-        std::string name = form_decode(pair.substr(0, equals));
+        std::string name = percent_decode(pair.substr(0, equals));
         if (name != "token")
             continue;
         // Only the first pair counts, even when it is empty.
-        std::string value =
-            equals == std::string_view::npos ? std::string() : form_decode(pair.substr(equals + 1));
+        std::string value = equals == std::string_view::npos
+                                ? std::string()
+                                : percent_decode(pair.substr(equals + 1));
         if (value.empty())
             return std::nullopt;
         if (!is_valid_utf8(value)) {

@@ -101,25 +101,6 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
     return text;
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-void append_code_point(std::string& out, unsigned value) {
-    if (value < 0x80) {
-        out += static_cast<char>(value);
-    } else {
-        out += static_cast<char>(0xC0 | (value >> 6));
-        out += static_cast<char>(0x80 | (value & 0x3F));
-    }
-}
-
 bool is_ascii_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -308,28 +289,6 @@ std::string authorization_address(const GoogleLoginSettings& settings,
         "{}?client_id={}&redirect_uri={}&response_type=code&scope={}&state={}&access_type=online&"
         "prompt=select_account&code_challenge={}&code_challenge_method=S256",
         settings.authorization_endpoint, settings.client_id, redirect, scope, state, challenge);
-}
-
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-                   hex_value(text[i + 2]) >= 0) {
-            append_code_point(
-                out, static_cast<unsigned>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-            i += 2;
-        } else if (c == '%' && i + 2 < text.size()) {
-            out.append(text.substr(i, 3));  // not an escape: kept as it is
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 std::optional<RedirectValues> redirect_values(std::string_view request_line) {

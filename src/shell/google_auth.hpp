@@ -55,9 +55,6 @@ std::string authorization_address(const GoogleLoginSettings& settings,
                                   std::string_view redirect_uri, std::string_view state,
                                   std::string_view challenge);
 
-// "+" is a blank, "%" and two hex digits the character of that code; anything else is kept.
-std::string percent_decode(std::string_view text);
-
 struct RedirectValues {
     std::optional<std::string> code;
     std::optional<std::string> state;

@@ -106,7 +106,7 @@ std::expected<InstanceSecrets, std::string> load_or_create_in(const fs::path& di
             std::string_view line = rest.substr(0, end);
             if (line.ends_with('\r'))
                 line.remove_suffix(1);
-            lines.push_back(trim_ascii(line));
+            lines.push_back(trim_whitespace(line));
             rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         }
         if (lines.size() == 2 && lines[0].size() >= kMinimumSecretBytes &&

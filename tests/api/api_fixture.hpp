@@ -11,13 +11,15 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "support/api_server.hpp"
+#include "support/files.hpp"
 #include "support/net.hpp"
 #include "support/pg_cluster.hpp"
 
 namespace vost::testing::api {
+
+using vost::testing::read_file;
 
 using nlohmann::json;
 
@@ -120,13 +122,6 @@ class ApiFixture : public ::testing::Test {
         ASSERT_NE(backend_, nullptr);
         ASSERT_NE(backend_->api, nullptr);
         sql("TRUNCATE companies, users, sessions CASCADE");
-    }
-
-    static std::string read_file(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     static pqxx::result sql(const std::string& statement, const std::string& param = {}) {

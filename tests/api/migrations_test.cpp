@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <latch>
-#include <sstream>
 #include <thread>
 
 #include "db/migrations.hpp"
 #include "support/api_server.hpp"
 #include "support/child_process.hpp"
+#include "support/files.hpp"
 #include "support/net.hpp"
 #include "support/pg_cluster.hpp"
 
@@ -28,13 +28,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using vost::testing::PgCluster;
-
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using vost::testing::read_file;
 
 std::vector<std::string> builtin_names() {
     std::vector<std::string> names;
@@ -108,7 +102,7 @@ TEST_F(Migrations, EmptyAndLegacyScriptDatabasesEndInTheSameSchema) {
     // The script applied by every road before numbered migrations, with a customer's data.
     const auto legacy = new_database();
     execute(legacy,
-            read_text(std::filesystem::path(VOST_TEST_DATA) / "migrations" / "legacy-init-db.sql"));
+            read_file(std::filesystem::path(VOST_TEST_DATA) / "migrations" / "legacy-init-db.sql"));
     execute(legacy, "INSERT INTO companies (name) VALUES ('Eski Kuyumcu')");
     const auto made_at = values(legacy, "SELECT min(applied_at) FROM schema_version");
 
@@ -130,7 +124,7 @@ TEST_F(Migrations, ASecondRunChangesNothing) {
         SCOPED_TRACE(from_legacy ? "from the legacy script" : "from empty");
         const auto dsn = new_database();
         if (from_legacy)
-            execute(dsn, read_text(std::filesystem::path(VOST_TEST_DATA) / "migrations" /
+            execute(dsn, read_file(std::filesystem::path(VOST_TEST_DATA) / "migrations" /
                                    "legacy-init-db.sql"));
         ASSERT_TRUE(migrate(dsn));
         const auto schema = schema_of(dsn);
@@ -253,7 +247,7 @@ TEST_F(Migrations, TheServiceDoesNotStartOnADatabaseItCannotMigrate) {
     options.cors_origin = "vost://localhost";
     options.log_path = cluster_->dir() + "/refused-api.log";
     EXPECT_FALSE(vost::testing::ApiServer::start(options));
-    EXPECT_THAT(read_text(options.log_path),
+    EXPECT_THAT(read_file(options.log_path),
                 HasSubstr("cannot migrate the database: the database has migration 999_future, "
                           "which this program does not know"));
 }

@@ -89,6 +89,11 @@ try {
       assert(await driver.execute(click('[data-slot=scale-card] button', 'Bağlan')), 'no connect button');
       await driver.waitFor('return document.querySelector("[data-slot=scale-card] [data-status=connected]") !== null');
       await window.go('/tools', 'tools');
+      // The tabs switch on a press of the button, which a scripted click() does not make.
+      assert(await driver.execute(`
+        const tab = [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent.trim() === 'Canlı Terazi');
+        tab?.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
+        return tab !== undefined;`), 'no scale tab');
       await driver.waitFor('return document.querySelector("[data-slot=live-weight-value]")?.textContent === "12,345"');
       await driver.waitFor('return document.querySelector("[data-slot=live-weight-state]")?.textContent === "Stabil"');
       const file = await window.screenshot('scale-tool-live');

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "connection_support.hpp"
 #include "scale/config/settings.hpp"
+#include "support/files.hpp"
 
 namespace vost::scale {
 namespace {
@@ -14,17 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::LogCapture;
 using testing::TempDir;
+using vost::testing::read_file;
 
 void write_text(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> names_in(const fs::path& dir) {
@@ -224,7 +218,7 @@ TEST(ScaleSettingsFile, WritesKeysInOrderAndOptionalKeysOnlyWhenPresent) {
   "activeProbe": true,
   "staleAfterMs": 3000
 })";
-    EXPECT_EQ(read_text(dir.path() / "scales.json"), expected);
+    EXPECT_EQ(read_file(dir.path() / "scales.json"), expected);
 
     auto loaded = load_settings(dir.path());
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
@@ -243,7 +237,7 @@ TEST(ScaleSettingsFile, UnknownKeysAreDroppedByTheNextSave) {
     auto loaded = load_settings(dir.path());
     ASSERT_TRUE(loaded.has_value());
     ASSERT_TRUE(save_settings(dir.path(), *loaded));
-    EXPECT_EQ(read_text(dir.path() / "scales.json"),
+    EXPECT_EQ(read_file(dir.path() / "scales.json"),
               "{\n  \"scales\": [],\n  \"autoFill\": false,\n  \"activeProbe\": true,\n"
               "  \"staleAfterMs\": 3000\n}");
 }
@@ -263,7 +257,7 @@ TEST(ScaleSettingsFile, ACorruptFileIsKeptAsideNotOverwritten) {
     auto names = names_in(dir.path());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].rfind("scales.json.corrupt-", 0), 0u) << names[0];
-    EXPECT_EQ(read_text(dir.path() / names[0]), broken);
+    EXPECT_EQ(read_file(dir.path() / names[0]), broken);
     EXPECT_TRUE(log.contains("scale.config warn " + file.string() + " kullanılamadı; " +
                              (dir.path() / names[0]).string() + " olarak saklandı"));
 
@@ -271,7 +265,7 @@ TEST(ScaleSettingsFile, ACorruptFileIsKeptAsideNotOverwritten) {
     ScaleSettings fresh;
     fresh.scales.push_back(serial_scale("b", "/dev/ttyUSB3"));
     ASSERT_TRUE(save_settings(dir.path(), fresh));
-    EXPECT_EQ(read_text(dir.path() / names[0]), broken);
+    EXPECT_EQ(read_file(dir.path() / names[0]), broken);
     EXPECT_EQ(*load_settings(dir.path()), fresh);
 
     // A second corrupt file in the same second gets a name of its own.
@@ -283,7 +277,7 @@ TEST(ScaleSettingsFile, ACorruptFileIsKeptAsideNotOverwritten) {
     EXPECT_EQ(names.size(), 3u);
     std::set<std::string> kept;
     for (const auto& name : names)
-        kept.insert(read_text(dir.path() / name));
+        kept.insert(read_file(dir.path() / name));
     EXPECT_EQ(kept, (std::set<std::string>{broken, "not json", "\xFF"}));
 }
 
@@ -308,13 +302,13 @@ TEST(ScaleSettingsFile, AFailedSaveLeavesTheFileAsItWas) {
         // The temporary file cannot be written.
         TempDir dir;
         ASSERT_TRUE(save_settings(dir.path(), before));
-        const auto old_text = read_text(dir.path() / "scales.json");
+        const auto old_text = read_file(dir.path() / "scales.json");
         fs::create_directory(dir.path() / "scales.json.tmp");
         auto saved = save_settings(dir.path(), after);
         ASSERT_FALSE(saved.has_value());
         EXPECT_EQ(saved.error(),
                   (dir.path() / "scales.json.tmp").string() + " yazılamadı: Is a directory");
-        EXPECT_EQ(read_text(dir.path() / "scales.json"), old_text);
+        EXPECT_EQ(read_file(dir.path() / "scales.json"), old_text);
     }
     {
         // The rename fails: the temporary file stays, nothing else changes.
@@ -327,7 +321,7 @@ TEST(ScaleSettingsFile, AFailedSaveLeavesTheFileAsItWas) {
             << saved.error();
         EXPECT_TRUE(fs::is_directory(dir.path() / "scales.json" / "inside"));
         EXPECT_EQ(ScaleSettings::from_json(
-                      nlohmann::ordered_json::parse(read_text(dir.path() / "scales.json.tmp")))
+                      nlohmann::ordered_json::parse(read_file(dir.path() / "scales.json.tmp")))
                       .value(),
                   after);
     }

@@ -146,25 +146,6 @@ TEST(AuthorizationAddress, SettingsComeFromTheConfiguration) {
               "the googleSignIn setting clientId is missing");
 }
 
-TEST(PercentDecode, DecodesEscapesAndKeepsTheRest) {
-    struct Case {
-        const char* in;
-        const char* out;
-    };
-    for (const auto& c : std::vector<Case>{{"4%2F0AbCd-e_f", "4/0AbCd-e_f"},
-                                           {"a+b", "a b"},
-                                           {"%41%6a%6A", "Ajj"},
-                                           {"%E9", "\xc3\xa9"},  // the character U+00E9
-                                           {"%zz", "%zz"},
-                                           {"%+1", "%+1"},
-                                           {"%%41", "%%41"},
-                                           {"%4", "%4"},
-                                           {"%", "%"},
-                                           {"", ""}}) {
-        EXPECT_EQ(vost::percent_decode(c.in), c.out) << c.in;
-    }
-}
-
 TEST(LoginListener, AnswersEveryRequestAsTheRedirectDeserves) {
     struct Case {
         const char* name;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "util/text.hpp"
 
 TEST(Utf8, AcceptsWellFormedAndRefusesTheRest) {
@@ -25,4 +27,43 @@ TEST(Utf8, LossyReplacesEachBadByte) {
               "a\xEF\xBF\xBD"
               "b\xEF\xBF\xBD");
     EXPECT_EQ(vost::lossy_utf8("/home/ş"), "/home/ş");
+}
+
+TEST(Trim, TrimsUnicodeWhiteSpaceAndKeepsEverythingElse) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {" \t\r\n\v\f", ""},
+        {"\u00a0192.168.1.50\u3000", "192.168.1.50"},
+        {"\u2028\u2029\u202f\u205f\u1680\u0085x", "x"},
+        {"a b", "a b"},
+        {" /dev/ttyUSB0 ", "/dev/ttyUSB0"},
+        {"\u200bx\u200b", "\u200bx\u200b"},  // zero-width space is not white space
+        {"\xff x \xfe", "\xff x \xfe"},      // stray bytes stay, and stop the trimming
+        {" \xc2", "\xc2"},                   // a cut sequence at the end stays
+        {"\xe2\x80", "\xe2\x80"},
+        {"Yazıcı\u2003", "Yazıcı"},
+    };
+    for (auto [text, trimmed] : cases) {
+        EXPECT_EQ(vost::trim_whitespace(text), trimmed) << text;
+    }
+}
+
+TEST(PercentDecode, DecodesEscapesAndKeepsTheRest) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const auto& c : std::vector<Case>{{"4%2F0AbCd-e_f", "4/0AbCd-e_f"},
+                                           {"a+b", "a b"},
+                                           {"%41%6a%6A", "Ajj"},
+                                           {"%C3%A7", "ç"},  // UTF-8 comes back whole
+                                           {"%E9", "\xe9"},  // a byte, not a code point
+                                           {"%zz", "%zz"},
+                                           {"%+1", "% 1"},
+                                           {"%%41", "%A"},
+                                           {"%4", "%4"},
+                                           {"%", "%"},
+                                           {"", ""}}) {
+        EXPECT_EQ(vost::percent_decode(c.in), c.out) << c.in;
+    }
 }

@@ -501,3 +501,40 @@ describe('copying a listed transaction, the live panel and the grid’s dialog',
     await context.close();
   });
 });
+
+// Counts in the page the answers of the event stream, so a test knows it is open.
+function note_stream() {
+  window.__streamOpen = 0;
+  const original = window.fetch.bind(window);
+  window.fetch = async (input, init) => {
+    const response = await original(input, init);
+    if (String(typeof input === 'string' ? input : input.url).endsWith('/notifications/stream') && response.ok) window.__streamOpen += 1;
+    return response;
+  };
+}
+
+describe('what a save tells the company’s other sessions', { skip: h.skip, timeout }, () => {
+  it('a bulk save from the grid reaches another session’s open transactions list through the event stream', async () => {
+    await account('Akış Müşteri');
+    // The viewer's list is open first; it has no polling, so only the stream's invalidate can bring the row.
+    const viewer = await h.open('VIEWER', { route: '/transactions', init: [[note_stream]] });
+    viewer.page.setDefaultTimeout(15_000);
+    await viewer.page.waitForFunction(() => window.__streamOpen > 0);
+    assert.equal(await viewer.page.locator('[data-slot="transaction-row"]').filter({ hasText: 'Akış Müşteri' }).count(), 0);
+    const reads = [];
+    viewer.page.on('request', (q) => {
+      if (/\/transactions(\?|$)/.test(new URL(q.url()).pathname + new URL(q.url()).search)) reads.push(q.url());
+    });
+
+    const { page, context, grid } = await open_grid('Akış Müşteri');
+    await type_row(grid, 0, { productName: 'Bilezik', weightGrams: '10', millesimal: '916' });
+    await page.keyboard.press('Control+Enter');
+    await page.getByText('1 kalem işlem kaydedildi.').waitFor();
+
+    await viewer.page.locator('[data-slot="transaction-row"]').filter({ hasText: 'Akış Müşteri' }).waitFor();
+    assert.ok(reads.length >= 1);
+    assert.deepEqual([viewer.errors, viewer.missing], [[], []]);
+    await context.close();
+    await viewer.context.close();
+  });
+});

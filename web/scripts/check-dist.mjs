@@ -26,6 +26,8 @@ const SOUNDS = ['save', 'update', 'delete', 'error', 'print', 'share', 'toggleOn
 
 const expected = ['index.html', 'fonts/DejaVuSans.ttf', 'fonts/DejaVuSans-Bold.ttf'];
 const hashed = ['index.js', 'index.css', 'StatementPdfDocument.js', 'sessionTeardown.js', 'window.js', 'react-pdf.browser.js'];
+// The statement PDF is made in a worker where one can start; its renderer brings a colour profile.
+hashed.push('renderStatementPdf.js', 'statementPdf.worker.js', 'sRGB_IEC61966_2_1.icc');
 hashed.push(...SOUNDS.map((s) => `${s}.wav`));
 for (const [pattern, { subsets, exts }] of Object.entries(FONT_SUBSETS)) {
   for (const subset of subsets) for (const ext of exts) hashed.push(`${pattern.replace('{}', subset)}.${ext}`);

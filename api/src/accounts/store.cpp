@@ -22,21 +22,14 @@ constexpr db::Statement kFind{"accounts.find",
 
 // Searches match any part of the name, code, phone or region code as typed ("%" and "_" are plain
 // characters to strpos). Sorts: the newest activity, the best customer (net labour), the longest
-// quiet debt, or the name; the name and id break ties so that pages never overlap.
+// quiet debt, or the name; the name and id break ties so that pages never overlap. Only the rows
+// of the page are written out as records.
 constexpr db::Statement kList{
     "accounts.list",
     "WITH r AS ("
-    " SELECT a.id, lower(a.name) AS n, f.labor_has_net, f.last_activity_at,"
+    " SELECT a.id, lower(a.name) AS n, f.*,"
     "  CASE WHEN f.gold < 0 THEN 'receivable' WHEN f.gold > 0 THEN 'payable' ELSE 'none' END AS dir,"
-    "  floor(extract(epoch FROM now() - f.last_activity_at) / 86400)::integer AS days,"
-    "  " ACCOUNT_JSON "::jsonb || jsonb_build_object("
-    "   'snapshots', CASE WHEN $12::boolean THEN f.snapshots END,"
-    "   'labor_has_net', f.labor_has_net,"
-    "   'intercompany_net', CASE WHEN a.type IN ('BRANCH', 'HEADQUARTERS') THEN f.gold ELSE 0 END,"
-    "   'last_activity_at', " UTC("f.last_activity_at") ","
-    "   'last_given_at', " UTC("f.last_given_at") ","
-    "   'last_taken_at', " UTC("f.last_taken_at") ","
-    "   'tier', f.tier, 'tier_score', f.tier_score) AS j"
+    "  floor(extract(epoch FROM now() - f.last_activity_at) / 86400)::integer AS days"
     " FROM accounts a JOIN account_figures($1::uuid) f ON f.account_id = a.id"
     " WHERE a.company_id = $1::uuid AND ($2::text IS NULL OR a.type = $2)"
     "  AND ($3::boolean IS NULL OR a.is_archived = $3::boolean)"
@@ -48,17 +41,27 @@ constexpr db::Statement kList{
     "  AND ($8::boolean IS NULL OR a.is_system = $8::boolean)"
     "  AND NOT ($10::boolean AND a.type IN ('BRANCH', 'HEADQUARTERS'))"
     "), d AS ("
-    " SELECT r.*, r.j || jsonb_build_object('net_direction', r.dir, 'days_since_activity', r.days)"
-    "  AS k FROM r WHERE $9::text[] IS NULL OR r.dir = ANY ($9::text[])"
-    "), p AS ("
-    " SELECT d.k, d.id FROM d ORDER BY"
+    " SELECT r.* FROM r WHERE $9::text[] IS NULL OR r.dir = ANY ($9::text[])"
+    "), o AS ("
+    " SELECT d.*, row_number() OVER (ORDER BY"
     "  CASE WHEN $11 = 'last_activity' THEN d.last_activity_at END DESC NULLS LAST,"
     "  CASE WHEN $11 = 'vip' THEN d.labor_has_net END DESC NULLS LAST,"
     "  CASE WHEN $11 = 'overdue' THEN d.dir <> 'none' END DESC,"
     "  CASE WHEN $11 = 'overdue' THEN d.days END DESC NULLS LAST,"
-    "  d.n, d.id LIMIT $5::bigint OFFSET $6::bigint"
+    "  d.n, d.id) AS rn FROM d"
+    "), p AS ("
+    " SELECT o.* FROM o WHERE o.rn > $6::bigint AND ($5::bigint IS NULL OR o.rn <= $6::bigint + $5::bigint)"
     ")"
-    " SELECT (SELECT COALESCE(json_agg(p.k), '[]') FROM p)::text, (SELECT count(*) FROM d)"};
+    " SELECT (SELECT COALESCE(json_agg(" ACCOUNT_JSON "::jsonb || jsonb_build_object("
+    "   'snapshots', CASE WHEN $12::boolean THEN f.snapshots END,"
+    "   'labor_has_net', f.labor_has_net,"
+    "   'intercompany_net', CASE WHEN a.type IN ('BRANCH', 'HEADQUARTERS') THEN f.gold ELSE 0 END,"
+    "   'last_activity_at', " UTC("f.last_activity_at") ","
+    "   'last_given_at', " UTC("f.last_given_at") ","
+    "   'last_taken_at', " UTC("f.last_taken_at") ","
+    "   'tier', f.tier, 'tier_score', f.tier_score,"
+    "   'net_direction', f.dir, 'days_since_activity', f.days) ORDER BY f.rn), '[]')"
+    "  FROM p f JOIN accounts a ON a.id = f.id)::text, (SELECT count(*) FROM d)"};
 
 // The balances of one account, and for a branch or the head office its gold flows with it.
 constexpr db::Statement kBalance{

@@ -40,7 +40,7 @@ std::vector<std::string> parse_digest_list(std::string_view list) {
     std::vector<std::string> out;
     for (;;) {
         auto comma = list.find(',');
-        auto item = trim_ascii(list.substr(0, comma));
+        auto item = trim_whitespace(list.substr(0, comma));
         if (!item.empty())
             out.push_back(ascii_lower(item));
         if (comma == std::string_view::npos)

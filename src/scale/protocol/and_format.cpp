@@ -9,7 +9,7 @@ namespace {
 ParseOutcome parse(std::span<const std::uint8_t> frame, std::string_view at) {
     if (!line_text::is_plain_ascii(frame, false))
         return NotAFrame{};
-    const std::string_view text = trim_ascii(frame_text(frame));
+    const std::string_view text = trim_whitespace(frame_text(frame));
     const auto comma = text.find(',');
     if (comma == std::string_view::npos)
         return NotAFrame{};

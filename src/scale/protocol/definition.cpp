@@ -209,7 +209,7 @@ std::expected<DefinedProtocol, DefinitionError> DefinedProtocol::from_json(std::
 
 std::expected<DefinedProtocol, DefinitionError> DefinedProtocol::compile(
     ProtocolDefinition definition) {
-    if (trim_ascii(definition.id).empty())
+    if (trim_whitespace(definition.id).empty())
         return std::unexpected(DefinitionError{DefinitionError::Kind::EmptyId, {}});
     auto pattern = compile_pattern(definition.parser.pattern);
     if (!pattern)
@@ -239,7 +239,7 @@ DefinedProtocol::Parsed DefinedProtocol::parse(std::span<const std::uint8_t> fra
     for (std::uint8_t b : frame)
         if (b >= 0x80)
             return {NotAFrame{}};
-    const std::string_view text = trim_ascii(frame_text(frame));
+    const std::string_view text = trim_whitespace(frame_text(frame));
     if (text.empty())
         return {NotAFrame{}};
 

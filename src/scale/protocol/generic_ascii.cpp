@@ -160,7 +160,7 @@ std::string unbracket_first_digit(std::string_view text) {
 }  // namespace
 
 std::optional<Decimal> parse_decimal(std::string_view text) {
-    text = trim_ascii(text);
+    text = trim_whitespace(text);
     if (text.empty())
         return std::nullopt;
     bool negative = false;
@@ -205,7 +205,7 @@ GenericLineOutcome parse_generic_line(std::span<const std::uint8_t> frame,
         if (b >= 0x20 && b != 0x7F)
             cleaned.push_back(static_cast<char>(b));
     }
-    const std::string_view text = trim_ascii(cleaned);
+    const std::string_view text = trim_whitespace(cleaned);
     if (text.empty())
         return NotAFrame{};
 
@@ -273,7 +273,7 @@ GenericLineOutcome parse_generic_line(std::span<const std::uint8_t> frame,
         if (!contains(kLabelsAfter, t))
             return NotAFrame{};
 
-    std::string mark(trim_ascii(match->group(expression.mark).value_or("")));
+    std::string mark(trim_whitespace(match->group(expression.mark).value_or("")));
     for (char& c : mark)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');

@@ -23,7 +23,7 @@ bool is_info_reply(std::string_view token) {
 ParseOutcome parse(std::span<const std::uint8_t> frame, std::string_view at) {
     if (!line_text::is_plain_ascii(frame, true))
         return NotAFrame{};
-    const std::string_view text = trim_ascii(frame_text(frame));
+    const std::string_view text = trim_whitespace(frame_text(frame));
     const auto tokens = line_text::tokens(text);
     if (tokens.empty())
         return NotAFrame{};

@@ -48,11 +48,11 @@ ParseOutcome parse(std::span<const std::uint8_t> frame, std::string_view at) {
         return NotAFrame{};
     // The unit stands at one edge of its column, never in the middle.
     const std::string_view unit_field = match->group(groups.unit).value_or("");
-    const std::string_view unit_text = trim_ascii(unit_field);
+    const std::string_view unit_text = trim_whitespace(unit_field);
     if (unit_text.empty() || !std::all_of(unit_text.begin(), unit_text.end(), is_letter) ||
         !(unit_field.starts_with(unit_text) || unit_field.ends_with(unit_text)))
         return NotAFrame{};
-    const std::string_view legend = trim_ascii(match->group(groups.legend).value_or(""));
+    const std::string_view legend = trim_whitespace(match->group(groups.legend).value_or(""));
     if (!legend.empty() && std::find(kLegends.begin(), kLegends.end(), legend) == kLegends.end())
         return NotAFrame{};
 
@@ -63,7 +63,7 @@ ParseOutcome parse(std::span<const std::uint8_t> frame, std::string_view at) {
     const bool stable = match->group(groups.stab).value_or("?") == " ";
     return Reading{
         Weight::from_decimal(value->mantissa, value->decimals, *unit, stable, WeightStatus::Ok,
-                             std::string(trim_ascii(text)), std::string(at)),
+                             std::string(trim_whitespace(text)), std::string(at)),
         true};
 }
 

@@ -40,8 +40,8 @@ Parsed parse(std::span<const std::uint8_t> frame, std::string_view at, WeightUni
         return {NotAFrame{}};
     const std::string_view sign = match->group(groups.sign).value_or(" ");
     const auto value =
-        parse_decimal(std::string(trim_ascii(sign)) +
-                      std::string(trim_ascii(match->group(groups.num).value_or(""))));
+        parse_decimal(std::string(trim_whitespace(sign)) +
+                      std::string(trim_whitespace(match->group(groups.num).value_or(""))));
     if (!value)
         return {NotAFrame{}};
     // The balance names the unit only once the weight has settled.
@@ -55,7 +55,7 @@ Parsed parse(std::span<const std::uint8_t> frame, std::string_view at, WeightUni
     }
     return {Reading{Weight::from_decimal(value->mantissa, value->decimals, unit,
                                          unit_text.has_value(), WeightStatus::Ok,
-                                         std::string(trim_ascii(text)), std::string(at)),
+                                         std::string(trim_whitespace(text)), std::string(at)),
                     true},
             sign != " ", unit_text.has_value()};
 }

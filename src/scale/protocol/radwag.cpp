@@ -42,7 +42,7 @@ Parsed parse(std::span<const std::uint8_t> frame, std::string_view at) {
     if (!line_text::is_plain_ascii(frame, true))
         return {NotAFrame{}};
     const std::string_view text = line_text::strip_line_end(frame_text(frame));
-    const std::string_view trimmed = trim_ascii(text);
+    const std::string_view trimmed = trim_whitespace(text);
     if (acknowledgement_expression().found_in(trimmed))
         return {Ignored{}, true};
 
@@ -52,7 +52,7 @@ Parsed parse(std::span<const std::uint8_t> frame, std::string_view at) {
         return {NotAFrame{}};
     const char mark = match->group(expression.mark).value_or(" ").front();
     const auto value =
-        parse_decimal(std::string(trim_ascii(match->group(expression.sign).value_or(""))) +
+        parse_decimal(std::string(trim_whitespace(match->group(expression.sign).value_or(""))) +
                       std::string(match->group(expression.num).value_or("")));
     if (!value)
         return {NotAFrame{}};

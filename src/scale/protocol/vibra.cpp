@@ -34,7 +34,7 @@ ParseOutcome parse(std::span<const std::uint8_t> frame, std::string_view at) {
     if (!line_text::is_plain_ascii(frame, false))
         return NotAFrame{};
     const std::string_view text = line_text::strip_line_end(frame_text(frame));
-    const std::string_view trimmed = trim_ascii(text);
+    const std::string_view trimmed = trim_whitespace(text);
     if (trimmed.empty())
         return NotAFrame{};
     // Acknowledgement and error replies to commands.
@@ -62,7 +62,7 @@ ParseOutcome parse(std::span<const std::uint8_t> frame, std::string_view at) {
     // Some models write a "/" into the number; it carries no value.
     std::string number(text.substr(1, n - 5));
     std::erase(number, '/');
-    const std::string_view digits = trim_ascii(number);
+    const std::string_view digits = trim_whitespace(number);
     if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
                                        [](char c) { return line_text::is_digit(c) || c == '.'; }))
         return NotAFrame{};

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <memory>
 
+#include "util/text.hpp"
+
 namespace vost::update {
 namespace {
 
@@ -31,15 +33,6 @@ bool iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // The state one transfer's callbacks share.
 struct Transfer {
     CURL* curl = nullptr;
@@ -62,8 +55,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
         return size * count;
     }
     auto colon = line.find(':');
-    if (colon != std::string_view::npos && iequals(trim(line.substr(0, colon)), "content-length")) {
-        auto value = trim(line.substr(colon + 1));
+    if (colon != std::string_view::npos &&
+        iequals(vost::trim_whitespace(line.substr(0, colon)), "content-length")) {
+        auto value = vost::trim_whitespace(line.substr(colon + 1));
         std::uint64_t length = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
         if (ec == std::errc() && end == value.data() + value.size() && !value.empty())

@@ -3,6 +3,7 @@
 // service (web/e2e/lib/backend.mjs), on a route, in a language; then what the user sees, as a
 // screenshot. The window's own clock cannot be set: checks here must not hang on the day.
 import { join } from 'node:path';
+import { ALL_TOURS, tours_seen } from '../../../web/e2e/lib/tours.mjs';
 import { persistedSlice } from './app.mjs';
 import { Driver, appEnv, makeHome, removeHome } from './webdriver.mjs';
 
@@ -11,9 +12,10 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 /**
  * Opens the program `binary` signed in as `session` (a session of seed_company or sign_in) of the
  * service at `apiUrl`, showing `route` in `language`. Resolves to { driver, home, go(route, screen),
- * screenshot(name), close() }; `screen` (the route's data-screen) is waited for when given.
+ * screenshot(name), close() }; `screen` (the route's data-screen) is waited for when given. `tours`:
+ * the guided tours that count as seen (all by default: a tour's overlay would cover the screen).
  */
-export async function open_signed_in_window({ binary, apiUrl, session, route = '/', screen, language = 'tr', artifacts }) {
+export async function open_signed_in_window({ binary, apiUrl, session, route = '/', screen, language = 'tr', tours = ALL_TOURS, artifacts }) {
   const home = makeHome();
   const driver = await Driver.start({ env: appEnv(home) });
   const go = async (to, name) => {
@@ -29,6 +31,7 @@ export async function open_signed_in_window({ binary, apiUrl, session, route = '
       'persist:auth': persistedSlice({ activeCompanyId: null, ...session }),
       'persist:settings': persistedSlice({ locale: language }),
       vost_connection: JSON.stringify({ mode: 'lan_client', serverUrl: apiUrl }),
+      ...tours_seen(...tours),
     };
     await driver.execute('for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);', [stored]);
     await driver.execute('location.reload()');

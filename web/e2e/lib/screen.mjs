@@ -2,28 +2,13 @@
 // the real service on a throwaway PostgreSQL with a company seeded through its own operations,
 // Debian's Chromium, and pages already signed in as a role, on a route, in a language, at a moment
 // that the browser and the service both take for "now" in the company's time zone.
-import { readFileSync } from 'node:fs';
 import { after, before } from 'node:test';
 import { API_EXE, backend_available, persisted_auth, seed_company, start_backend } from './backend.mjs';
 import { QUIET_HOST, fake_host_script } from './fakeHost.mjs';
 import { START_TIME, TIME_ZONE, launch_chromium, open_context, serve_interface, timeout } from './interface.mjs';
+import { ALL_TOURS, tours_seen } from './tours.mjs';
 
-export { START_TIME, TIME_ZONE, timeout };
-
-/**
- * Local storage in which the named guided tours count as seen: a page whose tour would start
- * covers its keys and targets with the tour's overlay.
- */
-export const tours_seen = (...ids) => ({
-  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(ids), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
-});
-
-/** Every tour the interface has: the keys of its tour table. */
-export const ALL_TOURS = (() => {
-  const source = readFileSync(new URL('../../src/features/tours/rules/tours.ts', import.meta.url), 'utf8');
-  const table = source.slice(source.indexOf('export const TOURS = {'), source.indexOf('} as const'));
-  return [...table.matchAll(/^ {2}'?([\w-]+)'?:/gm)].map((m) => m[1]);
-})();
+export { START_TIME, TIME_ZONE, timeout, tours_seen };
 
 /** The browser's locale for each language of the interface. */
 const BROWSER_LOCALE = { tr: 'tr-TR', en: 'en-GB', az: 'az-AZ' };

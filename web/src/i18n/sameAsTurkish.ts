@@ -1,6 +1,8 @@
 // Texts that read the same as the Turkish in another language because they are the same word
 // there (or a unit, code or number); every other English and Azerbaijani text must differ.
 export const SAME_AS_TURKISH: ReadonlySet<string> = new Set([
+  'az:accounts:daysShort',
+  'az:accounts:lastTaken',
   'az:accounts:labelWith',
   'az:accounts:laborRateDeleted',
   'az:accounts:noteDelete',

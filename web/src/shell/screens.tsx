@@ -1,6 +1,7 @@
 // The screen of each route. Each entry is replaced by its screen when that is built; until then
 // the route shows an empty page area that tells which screen it is.
 import type { ComponentType } from 'react';
+import { AccountDetailPage, AccountScreenPartsProvider, AccountsPage } from '../features/accounts';
 import { ForgotPasswordPage, RegisterPage, ResetPasswordPage, SignInPage } from '../features/auth';
 import { ConnectionSetupPage } from '../features/connection';
 import { useTour } from '../features/tours';
@@ -13,6 +14,7 @@ import { ReportsPage } from '../features/reports';
 import { ScaleSettingsPanel } from '../features/scale';
 import { ToolsPage } from '../features/tools';
 import { TransactionsPage } from '../features/transactions';
+import { ACCOUNT_SCREEN_PARTS } from './accountParts';
 import type { Screen } from './routeTable';
 
 function ScreenArea({ screen }: { screen: Screen }) {
@@ -47,6 +49,16 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
   tools: ToolsPage,
   dashboard: Dashboard,
   transactions: TransactionsPage,
+  accounts: () => (
+    <AccountScreenPartsProvider parts={ACCOUNT_SCREEN_PARTS}>
+      <AccountsPage />
+    </AccountScreenPartsProvider>
+  ),
+  'account-detail': () => (
+    <AccountScreenPartsProvider parts={ACCOUNT_SCREEN_PARTS}>
+      <AccountDetailPage />
+    </AccountScreenPartsProvider>
+  ),
   vault: VaultPage,
   workshops: WorkshopsPage,
   'workshop-detail': WorkshopDetailPage,

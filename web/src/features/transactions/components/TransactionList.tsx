@@ -34,6 +34,8 @@ export interface TransactionListProps {
   pageSize?: number;
   disableSorting?: boolean;
   onSelectionChange?: (ids: readonly string[]) => void;
+  /** Told when a box cannot be turned on because the selection is full. */
+  onSelectionRefused?: () => void;
   /** A filter from a link. */
   initialFilters?: FilterSeed | null;
 }
@@ -56,6 +58,7 @@ export function TransactionList({
   pageSize = 25,
   disableSorting = false,
   onSelectionChange,
+  onSelectionRefused,
   initialFilters = null,
 }: TransactionListProps) {
   const { t, i18n } = useTranslation();
@@ -152,7 +155,11 @@ export function TransactionList({
         typeColour={typeColour}
         baseCurrency={c.baseCurrency}
         selected={selected}
-        onToggleRow={(id) => select(toggleRow(selected, id))}
+        onToggleRow={(id) => {
+          const next = toggleRow(selected, id);
+          if (next === selected) onSelectionRefused?.();
+          select(next);
+        }}
         onToggleHead={() => select(toggleHead(selected, rows.map((r) => r.id)))}
         arrived={c.arrived}
         onArrivalSettled={c.settleArrival}
