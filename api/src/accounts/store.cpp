@@ -248,6 +248,12 @@ constexpr db::Statement kRisk{"accounts.risk",
                               "SELECT COALESCE(json_agg(r.risk ORDER BY r.account_id), '[]')::text"
                               " FROM account_risk($1::uuid, $2::uuid, $3::timestamptz) r"};
 
+// Every account's risk is one large query run often: compiling it to machine code costs more
+// than it saves each time, and its sorts fit in memory with a little more room.
+constexpr db::Statement kRiskSettings{
+    "accounts.risk_settings",
+    "SELECT set_config('jit', 'off', true), set_config('work_mem', '32MB', true)"};
+
 constexpr db::Statement kRiskCounts{
     "accounts.risk_counts",
     "SELECT json_build_object('scored', count(*) FILTER (WHERE r.risk->>'score' IS NOT NULL),"
@@ -256,11 +262,11 @@ constexpr db::Statement kRiskCounts{
     " FROM account_risk($1::uuid, NULL, $2::timestamptz) r"};
 
 constexpr db::Statement kStatements[] = {
-    kTop,      kRiskCounts,  kRisk,       kSummary, kSearchCompanies, kPublicName,
-    kLegacy,   kSaveLegacy,  kDropLegacy, kTrade,   kPartner,         kFind,
-    kList,     kBalance,     kTypeExists, kInsert,  kReplace,         kLockState,
-    kDelete,   kSetArchived, kToggleMute, kSetNote, kNotes,           kAddNote,
-    kEditNote, kRemoveNote};
+    kRiskSettings, kTop,      kRiskCounts,  kRisk,       kSummary, kSearchCompanies,
+    kPublicName,   kLegacy,   kSaveLegacy,  kDropLegacy, kTrade,   kPartner,
+    kFind,         kList,     kBalance,     kTypeExists, kInsert,  kReplace,
+    kLockState,    kDelete,   kSetArchived, kToggleMute, kSetNote, kNotes,
+    kAddNote,      kEditNote, kRemoveNote};
 
 std::string name(const db::Statement& s) {
     return std::string(s.name);
@@ -456,12 +462,14 @@ http::Json AccountStore::summary(const std::string& company_id,
 
 http::Json AccountStore::risk(const std::string& company_id,
                               const std::optional<std::string>& account_id, const std::string& at) {
+    tx_.exec_prepared(name(kRiskSettings));
     return http::Json::parse(
         tx_.exec_prepared1(name(kRisk), company_id, db::nullable(account_id), at)[0]
             .as<std::string>());
 }
 
 http::Json AccountStore::risk_counts(const std::string& company_id, const std::string& at) {
+    tx_.exec_prepared(name(kRiskSettings));
     return http::Json::parse(
         tx_.exec_prepared1(name(kRiskCounts), company_id, at)[0].as<std::string>());
 }

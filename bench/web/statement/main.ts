@@ -3,7 +3,7 @@
 // and the longest stretch in which the page could not answer.
 import { statementOf } from '../../../web/src/domain/ledger';
 import { turkishTextTranslator } from '../../../web/src/domain/translationKeys';
-import { statementCells, statementColumns } from '../../../web/src/features/reports/rules/statement';
+import { statementCellsInSlices, statementColumns } from '../../../web/src/features/reports/rules/statement';
 import { statementPdfData } from '../../../web/src/features/reports/rules/statementPdf';
 import { render_statement_pdf } from '../../../web/src/pdf/renderStatementPdf';
 import { BRAND_MARK_CORNER_RADIUS, BRAND_MARK_VIEWBOX, spiral_points_attribute } from '../../../web/src/brand/brandMark';
@@ -46,7 +46,7 @@ async function run(n: number) {
   last = t0;
   setTimeout(tick, 1);
   const columns = statementColumns(view.showCash);
-  const rows = statementCells(view, { translator: t, typeLabel: (c) => c });
+  const rows = await statementCellsInSlices(view, { translator: t, typeLabel: (c) => c });
   const data = statementPdfData({
     view, columns, rows, fineness: [], accountName: 'Bench Müşteri', accountTypeLabel: 'Müşteri', companyName: 'Bench',
     productName: 'Brenvika', periodLabel: '01 Haz — 30 Ara', generatedAt: '17 Ara 10:00',

@@ -238,12 +238,54 @@ function Row({ row, columns, position }: { row: PdfRow; columns: readonly PdfCol
   );
 }
 
-/** The statement: header and footer on every page, the summary, the fineness cards, the table. */
-export function StatementPdfDocument({ data }: { data: StatementPdfData }) {
+// Rows laid out on one page of the renderer cost more the more rows follow them: the table is
+// cut into runs of about a page each, every run a page of its own (which still wraps when a run
+// turns out taller than estimated). A row is its padding and 8.5 pt per line of its tallest
+// cell; a character of 7 pt DejaVu Sans is about 4.3 pt wide.
+const PAGE_BODY = 842 - 66 - 42 - 24;
+const TABLE_WIDTH = 595 - 52;
+const CHAR_WIDTH = 4.3;
+
+function rowHeight(row: PdfRow, columns: readonly PdfColumn[]): number {
+  const total = columns.reduce((sum, c) => sum + WIDTHS[c.key], 0);
+  let lines = 1;
+  for (const c of columns) {
+    const width = (WIDTHS[c.key] / total) * TABLE_WIDTH - 4;
+    const text = row.cells[c.key] || '—';
+    // Words wrap whole: count by the longest line the words make.
+    let line = 0;
+    let count = 1;
+    for (const word of text.split(' ')) {
+      const w = word.length * CHAR_WIDTH;
+      if (line > 0 && line + CHAR_WIDTH + w > width) {
+        count += 1;
+        line = w;
+      } else line += (line > 0 ? CHAR_WIDTH : 0) + w;
+    }
+    lines = Math.max(lines, count);
+  }
+  return 6.5 + lines * 8.5;
+}
+
+/** The rows cut into runs that each fill about one page; the first run leaves room for the summary. */
+export function pageRuns(rows: readonly PdfRow[], columns: readonly PdfColumn[], firstPageUsed: number): PdfRow[][] {
+  const runs: PdfRow[][] = [[]];
+  let left = PAGE_BODY - firstPageUsed;
+  for (const row of rows) {
+    const h = rowHeight(row, columns);
+    if (h > left && runs[runs.length - 1]!.length > 0) {
+      runs.push([]);
+      left = PAGE_BODY;
+    }
+    runs[runs.length - 1]!.push(row);
+    left -= h;
+  }
+  return runs;
+}
+
+function Header({ data }: { data: StatementPdfData }) {
   return (
-    <Document title={data.title} author={data.productName} creator={data.productName}>
-      <Page size="A4" orientation="portrait" style={s.page}>
-        <View style={s.header} fixed>
+    <View style={s.header} fixed>
           <View style={s.brand}>
             <Mark mark={data.mark} />
             <View style={s.brandText}>
@@ -256,9 +298,53 @@ export function StatementPdfDocument({ data }: { data: StatementPdfData }) {
             <Text style={s.accountLine}>{data.accountLine}</Text>
             <Text style={s.period}>{data.periodLabel}</Text>
           </View>
-        </View>
-        {/* From the second page on, the table's head opens the page. */}
-        <View fixed render={({ pageNumber }) => (pageNumber > 1 ? <TableHead columns={data.columns} /> : null)} />
+    </View>
+  );
+}
+
+function Footer({ data }: { data: StatementPdfData }) {
+  return (
+    <View style={s.footer} fixed>
+      <Text style={s.footerLine}>{data.footerLine}</Text>
+      <Text style={s.footerRight} render={({ pageNumber, totalPages }) => `${data.generatedAt}  ·  ${data.pageWord} ${pageNumber} / ${totalPages}`} />
+    </View>
+  );
+}
+
+/** The statement: header and footer on every page, the summary, the fineness cards, the table. */
+export function StatementPdfDocument({ data }: { data: StatementPdfData }) {
+  const firstPageUsed = 20 + data.summary.length * 40 + (data.fineness.length > 0 ? 30 + Math.ceil(data.fineness.length / 5) * 40 : 0);
+  const runs = data.hasEntries ? pageRuns(data.rows, data.columns, firstPageUsed) : [[]];
+  let position = 0;
+  return (
+    <Document title={data.title} author={data.productName} creator={data.productName}>
+      {runs.map((run, index) => {
+        const first = index === 0;
+        const start = position;
+        position += run.length;
+        return (
+          <Page key={index} size="A4" orientation="portrait" style={s.page}>
+            <Header data={data} />
+            {/* A run's pages after its first open with the table's head too. */}
+            <View fixed render={({ subPageNumber }) => (!first || subPageNumber > 1 ? <TableHead columns={data.columns} /> : null)} />
+            {first && <FirstPageTop data={data} />}
+            {first && <TableHead columns={data.columns} />}
+            {data.hasEntries ? (
+              run.map((row, i) => <Row key={start + i} row={row} columns={data.columns} position={start + i} />)
+            ) : (
+              <Text style={s.empty}>{data.emptyText}</Text>
+            )}
+            <Footer data={data} />
+          </Page>
+        );
+      })}
+    </Document>
+  );
+}
+
+function FirstPageTop({ data }: { data: StatementPdfData }) {
+  return (
+    <>
         {data.summary.map((line, i) => (
           <View key={i} style={s.boxes} wrap={false}>
             {line.map((box, j) => (
@@ -283,20 +369,6 @@ export function StatementPdfDocument({ data }: { data: StatementPdfData }) {
             </View>
           </View>
         )}
-        <TableHead columns={data.columns} />
-        {data.hasEntries ? (
-          data.rows.map((row, i) => <Row key={i} row={row} columns={data.columns} position={i} />)
-        ) : (
-          <Text style={s.empty}>{data.emptyText}</Text>
-        )}
-        <View style={s.footer} fixed>
-          <Text style={s.footerLine}>{data.footerLine}</Text>
-          <Text
-            style={s.footerRight}
-            render={({ pageNumber, totalPages }) => `${data.generatedAt}  ·  ${data.pageWord} ${pageNumber} / ${totalPages}`}
-          />
-        </View>
-      </Page>
-    </Document>
+    </>
   );
 }

@@ -31,6 +31,7 @@ import {
   generationTime,
   statementBounds,
   statementCells,
+  statementCellsInSlices,
   statementColumns,
   statementPeriodLabel,
   statementRangeDays,
@@ -107,7 +108,7 @@ export function StatementTab() {
     void pdf.save({
       view,
       columns,
-      rows: cellRows(),
+      rows: () => statementCellsInSlices(view, { translator, typeLabel }),
       fineness,
       accountName: account.name,
       accountTypeLabel: accountTypeLabel(account.type, translator),

@@ -9,7 +9,10 @@ import { type StatementPdfInput, statementPdfData } from '../rules/statementPdf'
 import { PdfSaveError, savePdf } from '../rules/savePdf';
 import { statementFileName } from '../rules/statement';
 
-export type StatementPdfRequest = Omit<StatementPdfInput, 'mark' | 'productName' | 't'>;
+export type StatementPdfRequest = Omit<StatementPdfInput, 'mark' | 'productName' | 't' | 'rows'> & {
+  /** The cells, made when the PDF is asked for. */
+  rows: () => Promise<StatementPdfInput['rows']>;
+};
 
 /** Makes the statement's PDF and saves it; `busy` while that runs. */
 export function useStatementPdf() {
@@ -18,8 +21,10 @@ export function useStatementPdf() {
   const save = async (request: StatementPdfRequest) => {
     setBusy(true);
     try {
+      const rows = await request.rows();
       const data = statementPdfData({
         ...request,
+        rows,
         productName: PRODUCT_NAME,
         mark: { viewBox: BRAND_MARK_VIEWBOX, cornerRadius: BRAND_MARK_CORNER_RADIUS, points: spiral_points_attribute() },
         t: translator,

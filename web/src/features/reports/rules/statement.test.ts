@@ -7,6 +7,7 @@ import {
   enterListsStatement,
   fileSafeName,
   statementBounds,
+  statementCellsInSlices,
   statementCells,
   statementColumns,
   statementFileName,
@@ -154,5 +155,16 @@ describe('the page-wide Enter', () => {
   ])('%s', (_what, html, lists) => {
     const target = make(html) ?? document.body;
     expect(enterListsStatement(target)).toBe(lists);
+  });
+});
+
+describe('statement cells in slices', () => {
+  it('equal the cells made at once, framed once', async () => {
+    const entries = Array.from({ length: 7 }, (_, i) => entry({ id: `e${i}`, document_no: i, gold_out: 1, running_gold: -(7 - i), delta_gold: -1 }));
+    const view = statementOf({ opening_gold: 0, entries });
+    const options = { translator, typeLabel: (c: string) => c, timeZone: 'UTC' };
+    expect(await statementCellsInSlices(view, options, 3)).toEqual(statementCells(view, options));
+    const empty = statementOf({ entries: [] });
+    expect(await statementCellsInSlices(empty, options, 3)).toEqual(statementCells(empty, options));
   });
 });

@@ -81,20 +81,33 @@ function two(n: number): string {
   return String(n).padStart(2, '0');
 }
 
+// Making a formatter costs far more than using one; a statement formats thousands of times.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+function formatterOf(timeZone: string | undefined): Intl.DateTimeFormat {
+  const key = timeZone ?? '';
+  let f = formatters.get(key);
+  if (!f) {
+    f = new Intl.DateTimeFormat('en-GB', {
+      timeZone,
+      year: 'numeric',
+      month: '2-digit',
+      day: '2-digit',
+      hour: '2-digit',
+      minute: '2-digit',
+      second: '2-digit',
+      hourCycle: 'h23',
+    });
+    formatters.set(key, f);
+  }
+  return f;
+}
+
 /** DD/MM/YYYY HH:MM:SS in the given zone (the device's unless told). */
 export function statementDateTime(iso: string, timeZone?: string): string {
   const date = new Date(iso);
   if (Number.isNaN(date.getTime())) return '';
-  const parts = new Intl.DateTimeFormat('en-GB', {
-    timeZone,
-    year: 'numeric',
-    month: '2-digit',
-    day: '2-digit',
-    hour: '2-digit',
-    minute: '2-digit',
-    second: '2-digit',
-    hourCycle: 'h23',
-  }).formatToParts(date);
+  const parts = formatterOf(timeZone).formatToParts(date);
   const part = (type: Intl.DateTimeFormatPartTypes) => parts.find((p) => p.type === type)?.value ?? '';
   return `${part('day')}/${part('month')}/${part('year')} ${part('hour')}:${part('minute')}:${part('second')}`;
 }
@@ -170,6 +183,20 @@ export function statementCells(view: StatementView, options: StatementCellOption
     }),
   );
   return [edge('opening', view.opening.gold, view.opening.cash), ...entries, edge('closing', view.closing.gold, view.closing.cash)];
+}
+
+/** The same cells, made a slice at a time so that a long statement never holds the page. */
+export async function statementCellsInSlices(view: StatementView, options: StatementCellOptions, slice = 250): Promise<StatementCellRow[]> {
+  const rows: StatementCellRow[] = [];
+  for (let start = 0; start < view.rows.length || start === 0; start += slice) {
+    const part = statementCells({ ...view, rows: view.rows.slice(start, start + slice) }, options);
+    // Each slice comes framed by the opening and closing rows; keep the frame once.
+    if (start === 0) rows.push(part[0]!);
+    rows.push(...part.slice(1, -1));
+    if (start + slice >= view.rows.length) rows.push(part.at(-1)!);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  return rows;
 }
 
 /** The rows of the cells in the order of the columns: what the Drive export sends. */
