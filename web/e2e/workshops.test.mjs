@@ -163,7 +163,9 @@ describe('workshops 3', { skip: h.skip, timeout }, () => {
     });
     await ok(c.sessions.OWNER, 'POST', `/workshops/${mine.id}/deactivate`);
     await page.reload();
-    await page.getByRole('button', { name: 'Pasif Olanları Göster' }).click();
+    // The toggle may come back either way after the reload; the inactive ones are wanted.
+    const toggle = page.getByRole('button', { name: /Olanları Göster/ });
+    if ((await toggle.textContent()).includes('Pasif')) await toggle.click();
     await card.getByText('Ham Altın').waitFor();
     await card.getByText('Teslim').waitFor();
     assert.deepEqual(await card.locator('dd').allTextContents(), ['4.00g', '0.00g', '4.00g']);
