@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
         {"cash types excluded",
          "exclude_types=CASH_RECEIVED,CASH_GIVEN,FOREX_RECEIVED,FOREX_GIVEN"},
         {"one account, all time", "account_id=" + account},
+        {"one account left out, all time", "exclude_account_ids=" + account},
     };
     const httplib::Headers auth{{"Authorization", "Bearer " + seeded->token}};
-    std::printf("%-28s %10s %10s %10s %10s %9s\n", "filter", "list p50", "list p95", "totals p50",
+    std::printf("%-32s %10s %10s %10s %10s %9s\n", "filter", "list p50", "list p95", "totals p50",
                 "totals p95", "rows");
     bool within = true;
     for (const auto& f : filters) {
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
         const double lp95 = vost::bench::percentile(list, 95);
         const double tp95 = vost::bench::percentile(totals, 95);
         within = within && lp95 < 150 && tp95 < 150;
-        std::printf("%-28s %8.1fms %8.1fms %8.1fms %8.1fms %9lld\n", f.name,
+        std::printf("%-32s %8.1fms %8.1fms %8.1fms %8.1fms %9lld\n", f.name,
                     vost::bench::percentile(list, 50), lp95, vost::bench::percentile(totals, 50),
                     tp95, rows);
     }

@@ -39,9 +39,11 @@ inline double percentile(std::vector<double> v, double p) {
     return v[std::min(rank, v.size() - 1)];
 }
 
-// The data ends on Sunday 2026-03-15 (Istanbul). Failures are printed; a failed statement ends
-// the program through the normal path, so the cluster and the service are stopped by their owners.
-inline std::optional<SeededCompany> start_seeded_company(const SeedSize& size = {}) {
+// The data ends on Sunday 2026-03-15 (Istanbul), or at `end` (a UTC instant text) for a benchmark
+// whose reads follow the service's own "now". Failures are printed; a failed statement ends the
+// program through the normal path, so the cluster and the service are stopped by their owners.
+inline std::optional<SeededCompany> start_seeded_company(
+    const SeedSize& size = {}, const std::string& end = "2026-03-15T20:00:00Z") {
     auto service = vost::testing::start_local_service(BRENVIKA_API_EXE, vost::testing::free_port(),
                                                       vost::testing::free_port());
     if (!service) {
@@ -66,7 +68,7 @@ inline std::optional<SeededCompany> start_seeded_company(const SeedSize& size = 
     const auto t0 = std::chrono::steady_clock::now();
     try {
         pqxx::connection conn(seeded.service.pg->dsn());
-        seed_company(conn, seeded.company_id, "2026-03-15T20:00:00Z", size);
+        seed_company(conn, seeded.company_id, end, size);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "seeding failed: %s\n", e.what());
         return std::nullopt;

@@ -63,7 +63,6 @@ try {
 
   // Each key: keydown (capture, before any handler) → the frame that draws it → just after that paint.
   await page.evaluate(() => {
-    window.__took = [];
     window.addEventListener(
       'keydown',
       () => {
@@ -73,19 +72,30 @@ try {
       true,
     );
   });
-  const cell = grid.locator('[data-slot="wizard-row"]').nth(Math.floor(rowCount / 2)).locator('[data-field="weightGrams"]');
-  await cell.focus();
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   // Digits and Backspace in turn keep the figure short and every key an edit of the row.
   const cycle = ['1', '2', '3', 'Backspace', 'Backspace', 'Backspace'];
-  for (let i = 0; i < keys; i++) {
-    await page.keyboard.press(cycle[i % cycle.length]);
-    await page.waitForFunction((n) => window.__took.length >= n, i + 1);
-  }
-  const took = (await page.evaluate(() => window.__took)).slice(cycle.length).sort((x, y) => x - y);
+  const measure = async (cell) => {
+    await page.evaluate(() => (window.__took = []));
+    await cell.focus();
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    for (let i = 0; i < keys; i++) {
+      await page.keyboard.press(cycle[i % cycle.length]);
+      await page.waitForFunction((n) => window.__took.length >= n, i + 1);
+    }
+    return (await page.evaluate(() => window.__took)).slice(cycle.length).sort((x, y) => x - y);
+  };
+  // The same keys into a bare field on the same page: what the browser's frames cost without the grid.
+  await page.evaluate(() => {
+    const bare = document.createElement('input');
+    bare.id = 'bench-bare';
+    document.querySelector('[data-slot="wizard-grid"]').prepend(bare);
+  });
+  const bare = await measure(page.locator('#bench-bare'));
+  const took = await measure(grid.locator('[data-slot="wizard-row"]').nth(Math.floor(rowCount / 2)).locator('[data-field="weightGrams"]'));
   const ms = (v) => `${v.toFixed(1)} ms`;
   console.log(`wizard grid of ${rowCount} rows, ${took.length} keystrokes in a weight cell:`);
   console.log(`  keydown → painted: p50 ${ms(pct(took, 50))}, p95 ${ms(pct(took, 95))}, max ${ms(took.at(-1))} (goal p95 < 16 ms: ${pct(took, 95) < 16 ? 'met' : 'NOT met'})`);
+  console.log(`  a bare field on the same page: p50 ${ms(pct(bare, 50))}, p95 ${ms(pct(bare, 95))}; the grid's own part at p95: ${ms(pct(took, 95) - pct(bare, 95))}`);
   await context.close();
 } finally {
   await browser.close();

@@ -197,6 +197,29 @@ TEST_F(Dashboard, DayNetsAreTheNetPositionsMovesByCompanyDayAndCategory) {
     EXPECT_NEAR(today.at("2026-03-15"), -2, 1e-9);
 }
 
+TEST_F(Dashboard, AnAccountAWorkshopListsCountsAsTheWorkshops) {
+    set_now(kNow);
+    const auto workshop =
+        sql("INSERT INTO workshops (company_id, name, type, linked_account_ids) VALUES ('" +
+            company_id_ + "', 'Döküm', 'CASTING', ARRAY['" + accounts_["ucuncu"] +
+            "']::uuid[]) RETURNING id")[0][0]
+            .as<std::string>();
+    save({"GOLD_GIVEN", "ucuncu", "2026-03-13 12:00", {{-1, 4, 0.4}}});
+    save({"GOLD_GIVEN", "musteri", "2026-03-13 13:00", {{-1, 2, 0.1}}});
+
+    const auto list = get("/transactions?limit=10&exclude_accrual_transactions=true", owner_);
+    ASSERT_EQ(list.status, 200) << list.body.dump();
+    ASSERT_EQ(list.body["data"].size(), 2u);
+    for (const auto& t : list.body["data"]) {
+        if (t["account_id"] == accounts_["ucuncu"])
+            EXPECT_EQ(t["workshop_id"], workshop);
+        else
+            EXPECT_TRUE(t["workshop_id"].is_null()) << t.dump();
+    }
+    EXPECT_NEAR(day_nets("?days=7&category=workshop").first.at("2026-03-13"), 0.4, 1e-9);
+    EXPECT_NEAR(day_nets("?days=7&category=cari").first.at("2026-03-13"), 0.1, 1e-9);
+}
+
 TEST_F(Dashboard, RefusesDayCountsAndCategoriesItDoesNotKnow) {
     const struct {
         const char* query;

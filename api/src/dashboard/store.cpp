@@ -28,7 +28,8 @@ constexpr db::Statement kStats{"dashboard.stats", R"sql(
 // of their fine-gold postings on the income and expense codes (6xxx, 7xxx), the other side of
 // every posting that moves the net. Reversals stand at their original's place, so a deleted
 // transaction adds nothing to its day. Days are the company zone's, $3 of them ending on the day
-// of $2; a labour accrual counts in its parent's category.
+// of $2; a labour accrual counts in its parent's category, and a transaction on an account a
+// workshop lists counts as the workshop's, as the feed sorts it by its workshop_id.
 constexpr db::Statement kDailyNet{"dashboard.daily_net", R"sql(
     WITH z AS (
         SELECT time_zone, ($2::timestamptz AT TIME ZONE time_zone)::date AS today
@@ -43,6 +44,7 @@ constexpr db::Statement kDailyNet{"dashboard.daily_net", R"sql(
                CASE
                    WHEN a.type = 'WORKSHOP'
                         OR t.type IN ('WORKSHOP_FIRE_LOSS', 'WORKSHOP_FIRE_RECOVERY')
+                        OR ledger_tx_workshop(t.company_id, t.account_id) IS NOT NULL
                        THEN 'workshop'
                    WHEN a.type = 'EXPENSE'
                         OR t.type IN ('FIRE_LOSS', 'FIRE_RECOVERY', 'EXPENSE_ENTRY',
