@@ -8,6 +8,7 @@ import { useTour } from '../features/tours';
 import { VaultPage } from '../features/vault';
 import { NotificationPreferencesSection } from '../features/notifications';
 import { PersonnelDetailPage, PersonnelListPage } from '../features/personnel';
+import { WorkshopDetailPage, WorkshopsPage } from '../features/workshops';
 import { PrinterSection } from '../features/printers';
 import { ReportsPage } from '../features/reports';
 import { ScaleSettingsPanel } from '../features/scale';
@@ -59,6 +60,8 @@ export const SCREENS: Partial<Record<Screen, ComponentType>> = {
     </AccountScreenPartsProvider>
   ),
   vault: VaultPage,
+  workshops: WorkshopsPage,
+  'workshop-detail': WorkshopDetailPage,
   personnel: PersonnelListPage,
   'personnel-detail': PersonnelDetailPage,
   reports: ReportsPage,

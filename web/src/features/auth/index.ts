@@ -4,4 +4,4 @@ export { RegisterPage } from './pages/RegisterPage';
 export { ResetPasswordPage } from './pages/ResetPasswordPage';
 export { SignInPage } from './pages/SignInPage';
 export { EmailVerificationVeil } from './components/EmailVerificationVeil';
-export { authApi, useGetMeQuery, useLogoutMutation } from './api';
+export { authApi, useGetMeQuery, useListUsersQuery, useLogoutMutation } from './api';
