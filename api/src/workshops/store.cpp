@@ -129,16 +129,9 @@ constexpr db::Statement kWeeklyBalances{"workshops.weekly_balances", R"sql(
     WITH s AS (
         SELECT to_date(lpad(week_year::text, 4, '0') || '-' || lpad(week_number::text, 2, '0')
                        || '-1', 'IYYY-IW-ID') AS monday,
-               COALESCE(sum(pure_gold_grams) FILTER (WHERE type = 'DEPOSIT'), 0) AS given,
-               COALESCE(sum(weight_grams) FILTER (WHERE type = 'DEPOSIT'), 0) AS given_gross,
-               COALESCE(sum(pure_gold_grams) FILTER (WHERE type IN ('OUTPUT', 'FIRE_LOSS')), 0)
-                   AS received,
-               COALESCE(sum(weight_grams) FILTER (WHERE type IN ('OUTPUT', 'FIRE_LOSS')), 0)
-                   AS received_gross,
-               COALESCE(sum(pure_gold_grams) FILTER (WHERE type = 'FIRE_LOSS'), 0) AS fire,
-               sum(pure_gold_grams) FILTER (WHERE type = 'CARRY_FORWARD') AS declared
-        FROM workshop_movements WHERE workshop_id = $2::uuid
-        GROUP BY week_year, week_number
+               given, given_gross, received, received_gross, fire,
+               CASE WHEN declarations > 0 THEN declared END AS declared
+        FROM workshop_week_sums WHERE workshop_id = $2::uuid
     ), today AS (
         SELECT date_trunc('week', $3::timestamptz AT TIME ZONE c.time_zone)::date AS monday
         FROM companies c WHERE c.id = $1::uuid
