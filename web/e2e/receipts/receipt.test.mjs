@@ -53,8 +53,13 @@ async function open_receipt({ receiptLabel = 'Fiş', documentNo: chosen, ...opti
   return { ...opened, dialog, no };
 }
 
-const preview = async (dialog) =>
-  decodeURIComponent((await dialog.locator('[data-slot="receipt-preview"] img').getAttribute('src')).replace(/^data:[^,]*,/, ''));
+// The preview's text: the drawing holds one element per character, blanks as no-break spaces.
+const svg_text = (src) =>
+  decodeURIComponent(src.replace(/^data:[^,]*,/, ''))
+    .replace(/<\/text>/g, '\n')
+    .replace(/<[^>]+>/g, '')
+    .replace(/&#xa0;/g, ' ');
+const preview = async (dialog) => svg_text(await dialog.locator('[data-slot="receipt-preview"] img').getAttribute('src'));
 
 const hex = (base64) => Buffer.from(base64, 'base64').toString('hex');
 
@@ -181,12 +186,13 @@ describe('transaction receipt', { skip: h.skip, timeout }, () => {
       lines: [{ line_type: 'GOLD', direction: 'OUT', product_name: 'Bilezik', weight_grams: 5, millesimal_fineness: 1000 }],
     });
     const { page, context, dialog, errors, missing } = await open_receipt({ host: host(), documentNo: tx.document_no });
-    await page.waitForFunction(
-      () => decodeURIComponent(document.querySelector('[data-slot="receipt-preview"] img')?.getAttribute('src') ?? '').includes('Atölye'),
-    );
-    const svg = await preview(dialog);
-    assert.match(svg, /Atölye/);
-    assert.match(svg, /Kapalıçarşı Döküm/);
+    // The workshops arrive after the transaction: the preview is drawn again with the row.
+    let text = await preview(dialog);
+    for (let i = 0; i < 40 && !text.includes('Atölye'); i += 1) {
+      await page.waitForTimeout(200);
+      text = await preview(dialog);
+    }
+    assert.match(text, /Atölye +:\nKapalıçarşı Döküm/);
     await page.keyboard.press('Escape');
     await dialog.waitFor({ state: 'detached' });
     await context.close();
