@@ -72,6 +72,34 @@ describe('ESC/POS bytes', () => {
     expect(area('{width:3; align:center}\nabc', 576)).toEqual(['0e 01/1b 00']);
   });
 
+  // A template-B receipt is counted in font-B columns; its font-A lines must fit the font-A width of
+  // the paper, or their last cells run past the edge and wrap.
+  it.each([
+    [576, 64, [0, 144, 372, 456], [0, 486]],
+    [384, 42, [0, 144, 180, 264], [0, 288]],
+  ])('lays font-A lines of a %i-dot font-B receipt within the paper', (dots, cpl, fontACells, fontBCells) => {
+    const doc = [
+      '{command:__XP_FONT_A__}',
+      '{width:11,*,6,10; border:1}',
+      '|Belge No  : |"#1" |Tarih:|"18.12.2026"|',
+      '{command:__XP_FONT_B__}',
+      '{width:*,10; border:1}',
+      '|a |b|',
+    ].join('\n');
+    // Each cell starts at ESC $ and its position in dots, little-endian.
+    const cells = (line: string) =>
+      line
+        .split('\x1b$')
+        .slice(1)
+        .map((at) => at.charCodeAt(0) + 256 * at.charCodeAt(1));
+    const lines = renderEscPos(doc, { charsPerLine: cpl, dotWidth: dots }).split('\n');
+    const fontA = cells(lines.find((l) => l.includes('Tarih'))!);
+    expect(fontA).toEqual(fontACells);
+    // The date, ten characters of 12 dots, ends at the paper's edge.
+    expect(fontA.at(-1)! + 10 * 12).toBe(dots);
+    expect(cells(lines.find((l) => l.includes('b'))!).slice(-2)).toEqual(fontBCells);
+  });
+
   it('draws rules as "-" in font B and as box lines in font A, never wider than the paper', () => {
     const rule = (doc: string, dots: number) => hex(renderEscPos(doc, { charsPerLine: 64, dotWidth: dots })).split('1b 61 00 ').pop()!;
     expect(rule('---', 576)).toBe(`${'2d '.repeat(64)}0a 1d 56 42 00 1d 72 31`);

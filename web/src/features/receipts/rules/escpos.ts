@@ -83,6 +83,9 @@ export function encode_cp857(text: string, font_b: boolean): string {
 }
 
 const $ = String.fromCharCode;
+const DOC_START = '\x1b@\x1c.\x1da\x00\x1bM1\x1b \x00\x1b3\x00\x1b{\x00';
+const DOC_END = '\x1dr1';
+const FONT_LINES: Readonly<Record<string, boolean>> = { [`{command:${FONT_A_TOKEN}}`]: true, [`{command:${FONT_B_TOKEN}}`]: false };
 const le16 = (n: number) => $(n & 255, (n >> 8) & 255);
 
 // A rule's glyph from the lines that meet at one place: up, down, left, right.
@@ -139,7 +142,7 @@ interface XprinterState {
 }
 
 /** The printer command set of our receipt printers, over the renderer's ESC/POS set. */
-function xprinter(paper_dots: number, codepage: number): receiptline.BaseCommand {
+function xprinter(paper_dots: number, codepage: number, start_font_a = false): receiptline.BaseCommand {
   const escpos = receiptline.commands.escpos;
   const set = {
     ...escpos,
@@ -149,9 +152,10 @@ function xprinter(paper_dots: number, codepage: number): receiptline.BaseCommand
     codepage,
     open(this: XprinterState & Record<string, unknown>, printer: receiptline.Printer): string {
       escpos.open.call(this, printer);
-      this.charWidth = FONT_B_DOTS;
-      this.fontA = false;
-      return '\x1b@\x1c.\x1da\x00\x1bM1\x1b \x00\x1b3\x00\x1b{\x00';
+      // A run of a document that starts with font A is measured in it from its first line.
+      this.charWidth = start_font_a ? FONT_A_DOTS : FONT_B_DOTS;
+      this.fontA = start_font_a;
+      return DOC_START;
     },
     command(this: XprinterState, token: string): string {
       if (token === FONT_A_TOKEN) {
@@ -210,18 +214,46 @@ export interface EscPosOptions {
   feedLines?: unknown;
 }
 
+/**
+ * The markup cut where its font changes: each run starts with its font line. A font-A run is laid
+ * out at its own width, since its characters are wider on paper than those the line count was for.
+ */
+function font_runs(doc: string): { fontA: boolean; text: string }[] {
+  const runs: { fontA: boolean; lines: string[] }[] = [{ fontA: false, lines: [] }];
+  for (const line of doc.split('\n')) {
+    const font = FONT_LINES[line.trim()];
+    if (font !== undefined) runs.push({ fontA: font, lines: [] });
+    runs[runs.length - 1]!.lines.push(line);
+  }
+  const kept = runs.filter((r) => r.lines.length > 0);
+  return (kept.length > 0 ? kept : runs.slice(0, 1)).map((r) => ({ fontA: r.fontA, text: r.lines.join('\n') }));
+}
+
 /** The printer's bytes for a receipt, one char per byte. */
 export function renderEscPos(markup: string, options: EscPosOptions = {}): string {
   const codepage = typeof options.codepage === 'number' && Number.isInteger(options.codepage) ? options.codepage & 255 : DEFAULT_CODEPAGE;
   const dots = options.dotWidth ?? DEFAULT_DOT_WIDTH;
   const feeds = feed_lines(options.feedLines);
   const doc = markup + '\n'.repeat(feeds);
-  const out = receiptline.transform(doc, {
-    cpl: options.charsPerLine ?? DEFAULT_CHARS_PER_LINE,
-    spacing: false,
-    upsideDown: false,
-    command: xprinter(dots, codepage),
-  });
+  const cpl = options.charsPerLine ?? DEFAULT_CHARS_PER_LINE;
+  const fontACpl = Math.max(1, Math.floor(dots / FONT_A_DOTS));
+  const transform = (text: string, width: number, cutting: boolean, fontA = false) =>
+    receiptline.transform(text, { cpl: width, spacing: false, upsideDown: false, cutting, command: xprinter(dots, codepage, fontA) });
+  let out: string;
+  if (fontACpl >= cpl) out = transform(doc, cpl, true);
+  else {
+    // One document: the first run opens it, the last one cuts and closes it.
+    const runs = font_runs(doc);
+    out = runs
+      .map((run, i) => {
+        const last = i === runs.length - 1;
+        let bytes = transform(run.text, run.fontA ? fontACpl : cpl, last, run.fontA);
+        if (i > 0 && bytes.startsWith(DOC_START)) bytes = bytes.slice(DOC_START.length);
+        if (!last && bytes.endsWith(DOC_END)) bytes = bytes.slice(0, -DOC_END.length);
+        return bytes;
+      })
+      .join('');
+  }
   let bytes = '';
   for (let i = 0; i < out.length; i += 1) bytes += $(out.charCodeAt(i) & 255);
   return bytes;
