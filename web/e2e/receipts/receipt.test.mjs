@@ -41,8 +41,8 @@ async function transaction() {
 
 const seen_tours = (page) => page.evaluate(() => JSON.parse(JSON.parse(localStorage.getItem('persist:onboarding') ?? '{"seenTours":"[]"}').seenTours));
 
-async function open_receipt({ receiptLabel = 'Fiş', ...options }) {
-  const no = await transaction();
+async function open_receipt({ receiptLabel = 'Fiş', documentNo: chosen, ...options }) {
+  const no = chosen ?? (await transaction());
   const opened = await h.open('OWNER', { route: '/transactions', ...options });
   const { page } = opened;
   page.setDefaultTimeout(8000);
@@ -52,6 +52,14 @@ async function open_receipt({ receiptLabel = 'Fiş', ...options }) {
   await dialog.locator('[data-slot="receipt-preview"] img').waitFor();
   return { ...opened, dialog, no };
 }
+
+// The preview's text: the drawing holds one element per character, blanks as no-break spaces.
+const svg_text = (src) =>
+  decodeURIComponent(src.replace(/^data:[^,]*,/, ''))
+    .replace(/<\/text>/g, '\n')
+    .replace(/<[^>]+>/g, '')
+    .replace(/&#xa0;/g, ' ');
+const preview = async (dialog) => svg_text(await dialog.locator('[data-slot="receipt-preview"] img').getAttribute('src'));
 
 const hex = (base64) => Buffer.from(base64, 'base64').toString('hex');
 
@@ -167,5 +175,32 @@ describe('transaction receipt', { skip: h.skip, timeout }, () => {
     await page.getByText('Fiş görseli indirildi.').waitFor();
     assert.deepEqual([errors, missing], [[], []]);
     await context.close();
+  });
+
+  it('names the workshop of a transaction on a workshop’s account, and no workshop otherwise', async () => {
+    const workshop = await service('POST', '/workshops', { name: 'Kapalıçarşı Döküm', create_account: true });
+    h.setNow(START_TIME);
+    const tx = await service('POST', '/transactions', {
+      type: 'GOLD_GIVEN',
+      account_id: workshop.linked_account_ids[0],
+      lines: [{ line_type: 'GOLD', direction: 'OUT', product_name: 'Bilezik', weight_grams: 5, millesimal_fineness: 1000 }],
+    });
+    const { page, context, dialog, errors, missing } = await open_receipt({ host: host(), documentNo: tx.document_no });
+    // The workshops arrive after the transaction: the preview is drawn again with the row.
+    let text = await preview(dialog);
+    for (let i = 0; i < 40 && !text.includes('Atölye'); i += 1) {
+      await page.waitForTimeout(200);
+      text = await preview(dialog);
+    }
+    assert.match(text, /Atölye +:\nKapalıçarşı Döküm/);
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    await context.close();
+
+    const customer = await open_receipt({ host: host() });
+    const plain = await preview(customer.dialog);
+    assert.doesNotMatch(plain, /Atölye/);
+    assert.deepEqual([errors, missing, customer.errors, customer.missing], [[], [], [], []]);
+    await customer.context.close();
   });
 });

@@ -37,6 +37,8 @@ export interface TransactionRecord {
   type: string;
   account_id: string | null;
   account_name?: string;
+  /** The workshop whose account the transaction is on, when there is one. */
+  workshop_id?: string | null;
   document_no: number | null;
   created_at: string;
   lines: TransactionLine[];

@@ -10,9 +10,10 @@ import { receiptActions } from '../../../store/slices/receipt';
 import { useGetAccountBalanceQuery } from '../../accounts';
 import { useGetCompanyQuery } from '../../company';
 import { transactionsApi, useGetTransactionQuery } from '../../transactions';
+import { useListWorkshopsQuery } from '../../workshops';
 import { useReceiptPrinter } from '../hooks/useReceiptPrinter';
 import { list_receipt_balances } from '../rules/balances';
-import { receipt_translator, transaction_receipt_data } from '../rules/fromRecord';
+import { receipt_translator, transaction_receipt_data, workshop_name_of } from '../rules/fromRecord';
 import { num } from '../rules/markup';
 import { composeTransactionReceipt } from '../rules/transactionReceipt';
 import { ReceiptDialog } from './ReceiptDialog';
@@ -43,6 +44,8 @@ export function ReceiptHost() {
   const before = before_page(page?.meta);
   const accountId = tx?.account_id ?? null;
   const { data: accountBalance } = useGetAccountBalanceQuery(accountId && before ? accountId : skipToken);
+  // Inactive ones too: an old transaction still names the workshop it was made with.
+  const { data: workshops } = useListWorkshopsQuery({ include_inactive: true }, { skip: !open || !tx?.workshop_id });
   const { chosen } = useReceiptPrinter(open);
   const lang = receiptLanguage(i18n.language);
   const base = company?.base_currency ?? 'TRY';
@@ -59,9 +62,10 @@ export function ReceiptHost() {
       lang,
       translator: receipt_translator(i18n, lang),
       balances,
+      workshopName: workshop_name_of(tx, workshops),
     });
     return composeTransactionReceipt(data, chosen?.fontTemplate ?? 'B', lang);
-  }, [tx, page, before, accountBalance, base, company, zone, lang, i18n, chosen]);
+  }, [tx, page, before, accountBalance, base, company, zone, lang, i18n, chosen, workshops]);
 
   useEffect(() => {
     if (open) dispatch(receiptActions.setReceiptMarkupDoc(markup));

@@ -4,7 +4,7 @@ import { setup_translations } from '../../../i18n';
 import record from '../__fixtures__/window-transaction.json';
 import { renderEscPos } from './escpos';
 import { PRINTED_AT } from './fixtures';
-import { date_and_time, receipt_translator, transaction_receipt_data } from './fromRecord';
+import { date_and_time, receipt_translator, transaction_receipt_data, workshop_name_of } from './fromRecord';
 import { expect_golden } from './golden';
 import { chars_per_line } from './printing';
 import { composeTransactionReceipt } from './transactionReceipt';
@@ -32,6 +32,45 @@ describe('a transaction as the service answers it', () => {
         balances: { prev_balance: [], next_balance: [] },
       }).transaction_type_label;
     expect([data('tr'), data('en')]).toEqual([i18n.t('txTypes:GOLD_RECEIVED', { lng: 'tr' }), i18n.t('txTypes:GOLD_RECEIVED', { lng: 'en' })]);
+  });
+
+  describe('the workshop row', () => {
+    const workshops = [
+      { id: 'w-1', name: 'Kapalıçarşı Atölye' },
+      { id: 'w-2', name: 'Döküm | "A"' },
+    ];
+    it.each([
+      ['a known workshop', 'w-2', workshops, 'Döküm | "A"'],
+      ['no workshop on the record', null, workshops, null],
+      ['an empty id', '', workshops, null],
+      ['a workshop not among those loaded', 'w-9', workshops, null],
+      ['the workshops not loaded yet', 'w-1', undefined, null],
+    ] as const)('%s', (_, id, list, name) => {
+      expect(workshop_name_of({ workshop_id: id }, list)).toBe(name);
+    });
+
+    it('prints the name, escaped, under the account and only when there is one', () => {
+      const markup = (workshopName: string | null) =>
+        composeTransactionReceipt(
+          transaction_receipt_data({ ...(record as TransactionRecord), workshop_id: 'w-2' }, {
+            companyName: 'Altın Kuyumculuk Ltd.',
+            baseCurrency: 'TRY',
+            timeZone: 'Europe/Istanbul',
+            lang: 'tr',
+            translator: receipt_translator(i18n, 'tr'),
+            balances: { prev_balance: [], next_balance: [] },
+            workshopName,
+          }),
+          'B',
+          'tr',
+          PRINTED_AT,
+        ).split('\n');
+      const withRow = markup(workshop_name_of({ workshop_id: 'w-2' }, workshops));
+      const at = withRow.indexOf('|Atölye    : |Döküm \\| \\"A\\" |');
+      expect(at).toBeGreaterThan(withRow.findIndex((l) => l.startsWith('|Hesap')));
+      expect(withRow[at - 1]).toBe('{width:11,*; border:1 }');
+      expect(markup(null).some((l) => l.includes('Atölye'))).toBe(false);
+    });
   });
 
   // The bytes the real window must send to the stored printer of tests/gui/receipt_print.test.mjs

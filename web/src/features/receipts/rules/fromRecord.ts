@@ -37,6 +37,19 @@ export function date_and_time(at: string, timeZone: string, lang: ReceiptLanguag
   return { date, time };
 }
 
+/**
+ * The name of the workshop a transaction is on, from the workshops known; none when the record has
+ * no workshop or the workshop is not among them (its row is then left out, not printed empty).
+ */
+export function workshop_name_of(
+  tx: Pick<TransactionRecord, 'workshop_id'>,
+  workshops: readonly { id: string; name: string }[] | undefined,
+): string | null {
+  const id = tx.workshop_id;
+  if (id === null || id === undefined || id === '') return null;
+  return workshops?.find((w) => w.id === id)?.name ?? null;
+}
+
 export function transaction_receipt_data(tx: TransactionRecord, ctx: ReceiptContext): TransactionReceiptData {
   const { date, time } = date_and_time(tx.created_at, ctx.timeZone, ctx.lang);
   return {
