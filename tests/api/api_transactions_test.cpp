@@ -94,6 +94,18 @@ class Ledger : public ApiFixture {
         return s;
     }
 
+    // The same set of transactions twice, the accountless ones aside: once by the types of the
+    // accounts, answered from the month sums, and once by the accounts themselves, answered from
+    // the lines; `f` may already name account types.
+    std::pair<std::string, std::string> sums_and_lines(const std::string& f) {
+        std::string ids;
+        for (const auto& [key, id] : accounts_)
+            ids += (ids.empty() ? "" : ",") + id;
+        const bool typed = f.find("&account_types=") != std::string::npos;
+        return {f + (typed ? "" : "&account_types=CUSTOMER,WORKSHOP,BRANCH,PARTNER"),
+                f + "&account_ids=" + ids};
+    }
+
     std::string company_id_;
     httplib::Headers owner_;
     std::map<std::string, std::string> accounts_;
@@ -132,6 +144,17 @@ TEST_F(Ledger, ListAndTotalsFollowTheFilterAndThePostings) {
          [](const Seeded& s, auto&) { return s.account == "atolye"; }},
         {"labour link", "types=GOLD_GIVEN,GOLD_GIVEN_SCRAP&has_labor=true",
          [](const Seeded& s, auto&) { return s.type == "GOLD_GIVEN" && s.labour; }},
+        {"one account left out keeps accountless rows",
+         "exclude_account_ids=" + accounts_["musteri"],
+         [](const Seeded& s, auto&) { return s.account != "musteri"; }},
+        // a whole month (February) and an edge (March), and types
+        {"accounts left out over months and edges",
+         "exclude_account_ids=" + accounts_["musteri"] + "," + accounts_["sube"] +
+             "&from_date=2025-01-15&to_date=2025-03-10"
+             "&types=WORKSHOP_DEPOSIT,SPOT_BUY,GOLD_GIVEN,INTERCOMPANY_TRANSFER_OUT",
+         [](const Seeded& s, auto&) {
+             return s.account != "musteri" && s.account != "sube" && s.type != "GOLD_GIVEN";
+         }},
     };
     for (const auto& c : cases) {
         std::set<std::string> expected;
@@ -302,8 +325,6 @@ TEST_F(Ledger, MonthSumsGiveTheTotalsAndCountTheLinesGiveAfterEveryKindOfWrite) 
                             owner_);
     ASSERT_EQ(today.status, 201) << today.body.dump();
 
-    // A filter naming an account that has no transactions leaves the set as it is.
-    const std::string lines_only = "&exclude_account_ids=00000000-0000-4000-8000-000000000000";
     const std::vector<std::string> filters = {
         "",
         "&exclude_accrual_transactions=true",
@@ -314,11 +335,15 @@ TEST_F(Ledger, MonthSumsGiveTheTotalsAndCountTheLinesGiveAfterEveryKindOfWrite) 
         "&millesimal_min=900&millesimal_max=950",
         "&account_types=WORKSHOP&types=GOLD_RECEIVED,FIRE_LOSS,WORKSHOP_DEPOSIT",
         "&exclude_account_types=WORKSHOP,BRANCH&exclude_types=SPOT_BUY",
+        // the month sums less the facts of the account left out
+        "&exclude_account_ids=" + accounts_["musteri"],
+        "&from_date=2025-02-15&to_date=2025-04-25&exclude_account_ids=" + accounts_["atolye"],
     };
     const auto agree = [&](const std::string& step) {
-        for (const auto& f : filters) {
+        for (const auto& filter : filters) {
+            const auto [f, by_lines] = sums_and_lines(filter);
             const auto summed = get("/transactions/totals?" + f, owner_);
-            const auto lines = get("/transactions/totals?" + f + lines_only, owner_);
+            const auto lines = get("/transactions/totals?" + by_lines, owner_);
             ASSERT_EQ(summed.status, 200) << summed.body.dump();
             ASSERT_EQ(lines.status, 200) << lines.body.dump();
             std::map<std::string, double> a, b;
@@ -329,7 +354,7 @@ TEST_F(Ledger, MonthSumsGiveTheTotalsAndCountTheLinesGiveAfterEveryKindOfWrite) 
             for (const auto& [path, value] : a)
                 EXPECT_NEAR(value, b[path], 1e-9) << step << f << " " << path;
             const auto counted = get("/transactions?limit=1" + f, owner_);
-            const auto listed = get("/transactions?limit=1" + f + lines_only, owner_);
+            const auto listed = get("/transactions?limit=1" + by_lines, owner_);
             EXPECT_EQ(counted.body["meta"]["total"], listed.body["meta"]["total"]) << step << f;
         }
     };
@@ -399,9 +424,9 @@ TEST_F(Ledger, WritersCrossingTheSameMonthSumsWaitInsteadOfDeadlocking) {
     EXPECT_EQ(first_error, "");
     EXPECT_EQ(second_error, "");
 
-    const std::string lines_only = "&exclude_account_ids=00000000-0000-4000-8000-000000000000";
-    EXPECT_EQ(get("/transactions/totals?", owner_).body,
-              get("/transactions/totals?" + lines_only, owner_).body);
+    const auto [summed, by_lines] = sums_and_lines("");
+    EXPECT_EQ(get("/transactions/totals?" + summed, owner_).body,
+              get("/transactions/totals?" + by_lines, owner_).body);
 }
 
 TEST_F(Ledger, RefusedInputsAreToldWithACodeAndWriteNothing) {

@@ -35,11 +35,6 @@ async function save(company, accountId, type, lines) {
   return (await call(company, 'POST', '/transactions', { type, account_id: accountId, lines })).data;
 }
 
-// The tours of these screens were seen: their bubbles would stand over the buttons.
-const toursSeen = (tours) => ({
-  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(tours), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
-});
-
 // Notes every list request of accounts the page sends.
 function record_account_lists() {
   window.__accountLists = [];
@@ -51,8 +46,8 @@ function record_account_lists() {
   };
 }
 
-async function open(company, route, { seen = ['accounts', 'account-detail'] } = {}) {
-  const opened = await h.open('OWNER', { route, company, now: START_TIME, stored: toursSeen(seen), init: [[record_account_lists]] });
+async function open(company, route) {
+  const opened = await h.open('OWNER', { route, company, now: START_TIME, init: [[record_account_lists]] });
   opened.page.setDefaultTimeout(15_000);
   return opened;
 }

@@ -21,11 +21,7 @@ async function service(method, path, body, role = 'OWNER') {
   return text ? JSON.parse(text).data : null;
 }
 
-// The list's guided tour was seen: its bubble would stand over the buttons.
-const TOUR_SEEN = {
-  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['personnel']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
-};
-const open = (role, options) => h.open(role, { stored: TOUR_SEEN, ...options });
+const open = (role, options) => h.open(role, options);
 
 const member = (name, extra = {}) => service('POST', '/personnel', { name, role: 'STAFF', weekly_salary_try: 0, ...extra });
 

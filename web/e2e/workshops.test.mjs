@@ -26,10 +26,6 @@ async function ok(session, method, path, body) {
 }
 
 const company = async () => seed_company(h.backend, { name: `Atölye Kuyumcu ${++seeded}`, prefix: `w${seeded}` });
-// The workshops' tour was seen: its bubble would stand over the list.
-const TOUR_SEEN = {
-  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['workshops']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
-};
 async function opened(role, options) {
   const o = await h.open(role, options);
   o.page.setDefaultTimeout(15_000);
@@ -42,7 +38,7 @@ describe('workshops 1', { skip: h.skip, timeout }, () => {
     const c = await company();
     await ok(c.sessions.OWNER, 'POST', '/workshops', { name: 'Zeta', type: 'CASTING' });
     await ok(c.sessions.OWNER, 'POST', '/workshops', { name: 'Çarşı', type: 'POLISHING' });
-    const { page, context, errors, missing } = await opened('OWNER', { route: '/workshops', company: c, now: START_TIME, stored: TOUR_SEEN });
+    const { page, context, errors, missing } = await opened('OWNER', { route: '/workshops', company: c, now: START_TIME });
     // Turkish order: Ç after C, before Z.
     await page.getByRole('heading', { name: 'Çarşı' }).waitFor();
 
@@ -106,7 +102,7 @@ describe('workshops 2', { skip: h.skip, timeout }, () => {
   it('a workshop is archived, restored and deleted', async () => {
     const c = await company();
     const w = await ok(c.sessions.OWNER, 'POST', '/workshops', { name: 'Gravür', type: 'ENGRAVING' });
-    const { page, context, errors, missing } = await opened('OWNER', { route: `/workshops/${w.id}`, company: c, now: START_TIME, stored: TOUR_SEEN });
+    const { page, context, errors, missing } = await opened('OWNER', { route: `/workshops/${w.id}`, company: c, now: START_TIME });
     await page.getByRole('heading', { name: 'Gravür' }).waitFor();
     await page.getByRole('button', { name: 'İşlemler' }).first().click();
     await page.getByRole('menuitem', { name: 'Arşivle' }).click();
@@ -143,7 +139,7 @@ describe('workshops 3', { skip: h.skip, timeout }, () => {
     const mine = await ok(c.sessions.OWNER, 'POST', '/workshops', { name: 'Usta Tezgâhı', craftsmen_ids: [c.sessions.CRAFTSMAN.userId] });
     const other = await ok(c.sessions.OWNER, 'POST', '/workshops', { name: 'Başka', type: 'CUSTOM' });
     await ok(c.sessions.OWNER, 'POST', `/workshops/${mine.id}/deactivate`);
-    const { page, context, errors, missing } = await opened('CRAFTSMAN', { route: '/workshops', company: c, now: START_TIME, stored: TOUR_SEEN });
+    const { page, context, errors, missing } = await opened('CRAFTSMAN', { route: '/workshops', company: c, now: START_TIME });
     await page.getByText('Henüz atölye yok').waitFor();
     assert.equal(await page.getByRole('button', { name: 'Atölye Ekle' }).count(), 0);
     await page.getByRole('button', { name: 'Pasif Olanları Göster' }).click();
@@ -205,7 +201,7 @@ describe('workshops 4', { skip: h.skip, timeout }, () => {
     await owner('2026-12-16T14:00:00+03:00', 'GOLD_RECEIVED', 'IN', 1);
     h.setNow(START_TIME.toISOString());
 
-    const { page, context, errors, missing } = await opened('OWNER', { route: `/workshops/${w.id}`, company: c, now: START_TIME, stored: TOUR_SEEN });
+    const { page, context, errors, missing } = await opened('OWNER', { route: `/workshops/${w.id}`, company: c, now: START_TIME });
     const cmp = page.locator('[data-slot="comparison"]');
     await cmp.getByText('Atölye Kayıtları (Hasan Usta)').waitFor();
     await cmp.locator('li[data-status="owner_only"]').waitFor();

@@ -216,7 +216,7 @@ constexpr db::Statement kMonthRange{"tx.month_range", R"sql(
 // clang-format on
 
 // The facts of the edges [$19, $20) and [$21, $22) and the month sums of [$20, $21), unless the
-// filter names accounts ($18).
+// filter keeps only named accounts ($18).
 #define EDGE_FACTS                                                                                 \
     " FROM ledger_gold_facts e WHERE NOT $18::boolean AND e.company_id = $1::uuid"                 \
     " AND ((e.created_at >= $19::timestamptz AND e.created_at < $20::timestamptz)"                 \
@@ -225,12 +225,20 @@ constexpr db::Statement kMonthRange{"tx.month_range", R"sql(
 #define WHOLE_MONTHS                                                                \
     " FROM ledger_gold_months m WHERE NOT $18::boolean AND m.company_id = $1::uuid" \
     " AND m.month >= $20::timestamptz AND m.month < $21::timestamptz" KEY_FILTER("m")
+// The facts of the whole range [$19, $22) that belong to the left-out accounts ($5): taken away
+// from the month sums and edges, which count every account. An account's transactions are few and
+// found by its index, where reading every line of the range to leave a few out is not.
+#define LEFT_OUT_FACTS                                                                      \
+    " FROM transactions x JOIN ledger_gold_facts e ON e.transaction_id = x.id"              \
+    " WHERE NOT $18::boolean AND $5::uuid[] IS NOT NULL AND x.account_id = ANY($5::uuid[])" \
+    " AND x.deleted_at IS NULL AND e.company_id = $1::uuid"                                 \
+    " AND e.created_at >= $19::timestamptz AND e.created_at < $22::timestamptz" KEY_FILTER("e")
 
 // Gold lines of the filtered transactions, summed by direction and by account type (an
 // accountless transaction counts as CUSTOMER); labour is the fine gold of the live labour
-// accruals of each line. A filter naming accounts ($18) reads the lines of its transactions;
-// any other reads the month sums of the whole months [$20, $21) and the facts of the edges
-// [$19, $20) and [$21, $22).
+// accruals of each line. A filter keeping only named accounts ($18) reads the lines of its
+// transactions; any other reads the month sums of the whole months [$20, $21) and the facts of
+// the edges [$19, $20) and [$21, $22), less the facts of the accounts it leaves out.
 constexpr db::Statement kTotals{"tx.totals",
                                 R"sql(
     WITH f AS (SELECT t.id, t.type, a.type AS account_type)sql" TX_FILTER
@@ -271,6 +279,13 @@ constexpr db::Statement kTotals{"tx.totals",
     )sql" WHOLE_MONTHS R"sql(
           AND m.in_count + m.out_count > 0
         GROUP BY m.account_type, m.type
+        UNION ALL
+        SELECT e.account_type, e.type, -sum(e.in_gross), -sum(e.in_fine), -sum(e.in_labor),
+               -sum(e.in_count), -sum(e.out_gross), -sum(e.out_fine), -sum(e.out_labor),
+               -sum(e.out_count)
+    )sql" LEFT_OUT_FACTS R"sql(
+          AND e.in_count + e.out_count > 0
+        GROUP BY e.account_type, e.type
     ), per AS (
         SELECT COALESCE(account_type, 'CUSTOMER') AS account_type,
                sum(in_gross) AS in_gross, sum(in_fine) AS in_fine, sum(in_labor) AS in_labor,
@@ -300,6 +315,8 @@ constexpr db::Statement kTotals{"tx.totals",
                COALESCE(sum(in_fine + out_fine) FILTER (WHERE type = 'EXPENSE_GAIN'), 0)
                    AS expense_recovery_has
         FROM parts GROUP BY 1
+        -- an account type whose every transaction was left out is absent, as it is from lines
+        HAVING sum(in_count + out_count) > 0
     )
     SELECT json_build_object(
         'in', json_build_object('gross_grams', COALESCE(sum(in_gross), 0),
@@ -333,7 +350,9 @@ constexpr db::Statement kCount{"tx.count", "SELECT (SELECT count(*)" TX_FILTER
                                            " AND $18::boolean)"
                                            " + (SELECT count(*)" EDGE_FACTS
                                            ")"
-                                           " + (SELECT COALESCE(sum(m.facts), 0)" WHOLE_MONTHS ")"};
+                                           " + (SELECT COALESCE(sum(m.facts), 0)" WHOLE_MONTHS
+                                           ")"
+                                           " - (SELECT count(*)" LEFT_OUT_FACTS ")"};
 
 constexpr db::Statement kBalanceAtTop{"tx.balance_at_top", R"sql(
     SELECT ledger_balance($1::uuid, t.created_at, COALESCE(t.parent_id, t.id), true)::text
@@ -572,17 +591,16 @@ http::Json TransactionStore::page(const std::string& company_id, const Filter& f
             .as<std::string>());
 }
 
-// $18..$22 of the count and the totals: whether the filter names accounts, and its range split
-// into the edges and the whole months.
+// $18..$22 of the count and the totals: whether the filter keeps only named accounts, and its
+// range split into the edges and the whole months.
 #define PARTS_ARGS(p) p.names_accounts, p.from, p.lo, p.hi, p.to
 
 TransactionStore::Parts TransactionStore::parts(const std::string& company_id, const Filter& f) {
     const auto range =
         tx_.exec_prepared1(name(kMonthRange), company_id, nullable(f.from_date),
                            nullable(f.from_instant), nullable(f.to_date), nullable(f.to_instant));
-    return {flag(f.account_ids || f.exclude_account_ids || f.account_id),
-            range[0].as<std::string>(), range[1].as<std::string>(), range[2].as<std::string>(),
-            range[3].as<std::string>()};
+    return {flag(f.account_ids || f.account_id), range[0].as<std::string>(),
+            range[1].as<std::string>(), range[2].as<std::string>(), range[3].as<std::string>()};
 }
 
 long long TransactionStore::count(const std::string& company_id, const Filter& f) {

@@ -25,8 +25,7 @@ describe('Drive export', { skip: h.skip, timeout: 2 * timeout }, () => {
     );
     h.setNow('2026-12-16T12:00:00+03:00');
     await call('POST', '/transactions', { type: 'GOLD_GIVEN', account_id: account, lines: [{ line_type: 'GOLD', direction: 'OUT', weight_grams: 3, millesimal_fineness: 1000, labor_has: 0.2, labor_type: 'mm', labor_rate: 20 }] });
-    const stored = { 'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['reports']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }) };
-    const { page, context, errors, missing } = await h.open('OWNER', { route: '/reports', now: START_TIME, stored });
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/reports', now: START_TIME });
     await page.getByText('PIN Girin').waitFor();
     for (const digit of PIN) await page.keyboard.press(digit);
 

@@ -50,11 +50,6 @@ async function company_with_trade() {
   return { company, account };
 }
 
-// The reports' guided tour was seen: its bubble would stand over the tabs.
-const TOUR_SEEN = {
-  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['reports']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
-};
-
 async function unlock(page) {
   await page.getByText('PIN Girin').waitFor();
   for (const digit of PIN) await page.keyboard.press(digit);
@@ -77,7 +72,7 @@ async function list_statement(page) {
 describe('reports', { skip: h.skip, timeout }, () => {
   it('asks for the PIN, then counts a scrap recovery in the income under the recoveries', async () => {
     const { company } = await company_with_trade();
-    const { page, context, errors, missing } = await h.open('OWNER', { route: '/reports', company, now: START_TIME, stored: TOUR_SEEN });
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/reports', company, now: START_TIME });
     await unlock(page);
     await page.getByRole('radio', { name: 'Kâr / Zarar' }).click();
     // The period of the tab: this month, which holds the whole trade.
@@ -96,7 +91,7 @@ describe('reports', { skip: h.skip, timeout }, () => {
   it('saves the statement through the save dialog; a cancelled dialog says nothing', async () => {
     const { company } = await company_with_trade();
     const host = { ...QUIET_HOST, save_dialog_file: { value: '/home/ayse/Ekstre.pdf' } };
-    const { page, context, errors, missing } = await h.open('OWNER', { route: '/reports', company, now: START_TIME, stored: TOUR_SEEN, host });
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/reports', company, now: START_TIME, host });
     await unlock(page);
     await list_statement(page);
     const rows = page.locator('.bv-statement-table tbody tr');
@@ -123,7 +118,7 @@ describe('reports', { skip: h.skip, timeout }, () => {
 
   it('downloads the statement in a browser, and its first page reads as a statement', async () => {
     const { company } = await company_with_trade();
-    const { page, context, errors, missing } = await h.open('OWNER', { route: '/reports', company, now: START_TIME, stored: TOUR_SEEN, host: null });
+    const { page, context, errors, missing } = await h.open('OWNER', { route: '/reports', company, now: START_TIME, host: null });
     await unlock(page);
     await list_statement(page);
     const [download] = await Promise.all([

@@ -10,10 +10,7 @@ import { screen_tests, timeout } from '../lib/screen.mjs';
 const pricePort = await free_port();
 const h = screen_tests({ env: { VITE_PRICE_STREAM_URL: `ws://127.0.0.1:${pricePort}/stream` } });
 
-const TOUR_SEEN = {
-  'persist:onboarding': JSON.stringify({ seenTours: JSON.stringify(['tools']), _persist: JSON.stringify({ version: -1, rehydrated: true }) }),
-};
-const open = () => h.open('CRAFTSMAN', { route: '/tools', stored: TOUR_SEEN });
+const open = () => h.open('CRAFTSMAN', { route: '/tools' });
 const text = (page, slot) => page.locator(`[data-slot="${slot}"]`).innerText();
 
 async function fill_rows(page, rows) {
