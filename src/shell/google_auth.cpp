@@ -194,6 +194,15 @@ std::optional<std::string_view> target_query(std::string_view line) {
     return query.substr(0, query.find('?'));
 }
 
+// Real codes, states and errors are ASCII; a value whose bytes are not UTF-8 is left out, so the
+// page's event that carries the values can always be written.
+std::optional<std::string> utf8_value(std::string_view encoded) {
+    std::string decoded = percent_decode(encoded);
+    if (!is_valid_utf8(decoded))
+        return std::nullopt;
+    return decoded;
+}
+
 RedirectValues query_values(std::string_view query) {
     RedirectValues values;
     std::size_t start = 0;
@@ -203,11 +212,11 @@ RedirectValues query_values(std::string_view query) {
             end = query.size();
         std::string_view piece = query.substr(start, end - start);
         if (piece.starts_with("code="))
-            values.code = percent_decode(piece.substr(5));
+            values.code = utf8_value(piece.substr(5));
         else if (piece.starts_with("state="))
-            values.state = percent_decode(piece.substr(6));
+            values.state = utf8_value(piece.substr(6));
         else if (piece.starts_with("error="))
-            values.error = percent_decode(piece.substr(6));
+            values.error = utf8_value(piece.substr(6));
         start = end + 1;
     }
     return values;
